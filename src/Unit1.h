@@ -1,0 +1,2 @@
+#pragma once
+// The main window TForm1 (being built).

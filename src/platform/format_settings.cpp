@@ -1,0 +1,3 @@
+#include "platform/format_settings.h"
+
+TFormatSettings FormatSettings;

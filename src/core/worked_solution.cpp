@@ -1,0 +1,1 @@
+#include "core/worked_solution.h"

@@ -1,0 +1,1 @@
+#include "wordlists/word_lists.h"

@@ -1,0 +1,312 @@
+// From the bytes of a list file to its entries.
+//
+// Three passes at most over the bytes, none of them per character through a growing string:
+// find where the text ends (the first NUL), count the entries to size the list once, then cut
+// and convert one line at a time into a string of its final length.
+
+#include "wordlists/list_files.h"
+#include "wordlists/word_lists.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using Byte = unsigned char;
+
+// Bytes 80..9F of Windows-1252. 81, 8D, 8F, 90 and 9D are undefined there and keep their C1
+// value.
+constexpr std::array<char16_t, 32> Windows1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98..9F
+};
+
+constexpr std::array<char16_t, 256> MakeWindows1252Table() {
+    std::array<char16_t, 256> Table{};
+    for (std::size_t B = 0; B < 256; ++B) {
+        Table[B] = (B >= 0x80 && B <= 0x9F) ? Windows1252High[B - 0x80] : static_cast<char16_t>(B);
+    }
+    return Table;
+}
+constexpr std::array<char16_t, 256> Windows1252Table = MakeWindows1252Table();
+
+constexpr Byte CR = 0x0D;
+constexpr Byte LF = 0x0A;
+
+// --- Byte texts (Windows-1252 and UTF-8): CR and LF are single bytes in both. -------------
+
+// The number of entries in Text: every LF, every CR not followed by LF, and a last line that
+// has no line end. Written without early exits so that the compiler can vectorise it.
+std::size_t CountEntries(const Byte* Text, std::size_t Size) {
+    if (Size == 0) {
+        return 0;
+    }
+    std::size_t Count = 0;
+    for (std::size_t I = 0; I + 1 < Size; ++I) {
+        Count += static_cast<std::size_t>(Text[I] == LF) +
+                 static_cast<std::size_t>((Text[I] == CR) & (Text[I + 1] != LF));
+    }
+    // The last byte either ends the last line or belongs to a last line without an end:
+    // one entry either way.
+    return Count + 1;
+}
+
+// Index of the first CR or LF in Text[From, Size), or Size. Eight bytes at a time: a word
+// without a byte below 0x0E holds neither.
+std::size_t FindLineEnd(const Byte* Text, std::size_t From, std::size_t Size) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+    std::size_t I = From;
+    while (I + 8 <= Size) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Text + I, 8);
+        if (((Word - Ones * 0x0E) & ~Word & Highs) != 0) {
+            break; // some byte below 0x0E: look at this word byte by byte
+        }
+        I += 8;
+    }
+    for (; I < Size; ++I) {
+        if (Text[I] == CR || Text[I] == LF) {
+            return I;
+        }
+    }
+    return Size;
+}
+
+// Calls Emit(Begin, End) for each line of Text[0, Size), a line end at the very end adding
+// no empty line. Stops early when Emit returns false.
+template <typename EmitLine>
+bool ForEachLine(const Byte* Text, std::size_t Size, EmitLine Emit) {
+    std::size_t Pos = 0;
+    while (Pos < Size) {
+        std::size_t End = FindLineEnd(Text, Pos, Size);
+        if (!Emit(Pos, End)) {
+            return false;
+        }
+        if (End == Size) {
+            break;
+        }
+        Pos = End + 1;
+        if (Text[End] == CR && Pos < Size && Text[Pos] == LF) {
+            ++Pos;
+        }
+    }
+    return true;
+}
+
+std::vector<std::u16string> DecodeWindows1252(const Byte* Bytes, std::size_t Size) {
+    const void* Nul = std::memchr(Bytes, 0, Size);
+    if (Nul != nullptr) {
+        Size = static_cast<std::size_t>(static_cast<const Byte*>(Nul) - Bytes);
+    }
+    std::vector<std::u16string> Entries;
+    Entries.reserve(CountEntries(Bytes, Size));
+    ForEachLine(Bytes, Size, [&](std::size_t Begin, std::size_t End) {
+        std::u16string& Entry = Entries.emplace_back(End - Begin, u'\0');
+        char16_t* Out = Entry.data();
+        for (std::size_t I = Begin; I < End; ++I) {
+            *Out++ = Windows1252Table[Bytes[I]];
+        }
+        return true;
+    });
+    return Entries;
+}
+
+// Decodes the UTF-8 of In[0, Size) into Out (room for Size units, the most it can need) and
+// returns the number of units written, or SIZE_MAX for any ill-formed sequence: a stray
+// continuation byte, an overlong form, an encoded surrogate, a value above U+10FFFF, a
+// sequence cut short. With Out == nullptr it only validates.
+constexpr std::size_t Invalid = SIZE_MAX;
+
+std::size_t DecodeUtf8(const Byte* In, std::size_t Size, char16_t* Out) {
+    std::size_t I = 0;
+    std::size_t O = 0;
+    auto IsTail = [&](std::size_t At, Byte Low = 0x80, Byte High = 0xBF) {
+        return At < Size && In[At] >= Low && In[At] <= High;
+    };
+    while (I < Size) {
+        const Byte Lead = In[I];
+        if (Lead < 0x80) {
+            if (Out != nullptr) {
+                Out[O] = Lead;
+            }
+            ++O;
+            ++I;
+            continue;
+        }
+        char32_t C;
+        if (Lead >= 0xC2 && Lead <= 0xDF) {
+            if (!IsTail(I + 1)) {
+                return Invalid;
+            }
+            C = (char32_t{Lead} & 0x1F) << 6 | (In[I + 1] & 0x3Fu);
+            I += 2;
+        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+            // E0 needs A0..BF after it (no overlong), ED needs 80..9F (no surrogate).
+            const Byte Low = Lead == 0xE0 ? 0xA0 : 0x80;
+            const Byte High = Lead == 0xED ? 0x9F : 0xBF;
+            if (!IsTail(I + 1, Low, High) || !IsTail(I + 2)) {
+                return Invalid;
+            }
+            C = (char32_t{Lead} & 0x0F) << 12 | (In[I + 1] & 0x3Fu) << 6 | (In[I + 2] & 0x3Fu);
+            I += 3;
+        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+            // F0 needs 90..BF after it (no overlong), F4 needs 80..8F (nothing above U+10FFFF).
+            const Byte Low = Lead == 0xF0 ? 0x90 : 0x80;
+            const Byte High = Lead == 0xF4 ? 0x8F : 0xBF;
+            if (!IsTail(I + 1, Low, High) || !IsTail(I + 2) || !IsTail(I + 3)) {
+                return Invalid;
+            }
+            C = (char32_t{Lead} & 0x07) << 18 | (In[I + 1] & 0x3Fu) << 12 |
+                (In[I + 2] & 0x3Fu) << 6 | (In[I + 3] & 0x3Fu);
+            I += 4;
+        } else {
+            return Invalid; // 80..C1 (a tail or an overlong lead) or F5..FF
+        }
+        if (C < 0x10000) {
+            if (Out != nullptr) {
+                Out[O] = static_cast<char16_t>(C);
+            }
+            ++O;
+        } else {
+            if (Out != nullptr) {
+                Out[O] = static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
+                Out[O + 1] = static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
+            }
+            O += 2;
+        }
+    }
+    return O;
+}
+
+std::vector<std::u16string> DecodeUtf8Text(const Byte* Bytes, std::size_t Size) {
+    // The whole text must be valid, also after the NUL that ends it. CR, LF and NUL never
+    // occur inside a valid multi-byte sequence, so the lines can be cut at the byte level and
+    // a sequence that a cut splits is found invalid by the line's own decoding.
+    std::size_t TextSize = Size;
+    const void* Nul = std::memchr(Bytes, 0, Size);
+    if (Nul != nullptr) {
+        TextSize = static_cast<std::size_t>(static_cast<const Byte*>(Nul) - Bytes);
+        if (DecodeUtf8(Bytes + TextSize, Size - TextSize, nullptr) == Invalid) {
+            return {};
+        }
+    }
+    std::vector<std::u16string> Entries;
+    Entries.reserve(CountEntries(Bytes, TextSize));
+    const bool Valid = ForEachLine(Bytes, TextSize, [&](std::size_t Begin, std::size_t End) {
+        std::u16string& Entry = Entries.emplace_back(End - Begin, u'\0');
+        const std::size_t Units = DecodeUtf8(Bytes + Begin, End - Begin, Entry.data());
+        if (Units == Invalid) {
+            return false;
+        }
+        Entry.resize(Units);
+        return true;
+    });
+    if (!Valid) {
+        return {};
+    }
+    return Entries;
+}
+
+// --- UTF-16 texts ------------------------------------------------------------------------
+
+template <bool BigEndian> char16_t Utf16UnitAt(const Byte* Units, std::size_t I) {
+    const Byte First = Units[2 * I];
+    const Byte Second = Units[2 * I + 1];
+    return BigEndian ? static_cast<char16_t>(First << 8 | Second)
+                     : static_cast<char16_t>(Second << 8 | First);
+}
+
+template <bool BigEndian>
+std::vector<std::u16string> DecodeUtf16(const Byte* Units, std::size_t Count) {
+    auto At = [Units](std::size_t I) { return Utf16UnitAt<BigEndian>(Units, I); };
+    std::size_t Size = 0;
+    while (Size < Count && At(Size) != 0) {
+        ++Size;
+    }
+    std::size_t Lines = 0;
+    for (std::size_t I = 0; I < Size; ++I) {
+        const char16_t U = At(I);
+        Lines += static_cast<std::size_t>(U == LF) +
+                 static_cast<std::size_t>(U == CR && (I + 1 == Size || At(I + 1) != LF));
+    }
+    if (Size > 0 && At(Size - 1) != LF && At(Size - 1) != CR) {
+        ++Lines;
+    }
+    std::vector<std::u16string> Entries;
+    Entries.reserve(Lines);
+    constexpr bool Native = (std::endian::native == std::endian::big) == BigEndian;
+    std::size_t Pos = 0;
+    while (Pos < Size) {
+        std::size_t End = Pos;
+        while (End < Size && At(End) != CR && At(End) != LF) {
+            ++End;
+        }
+        std::u16string& Entry = Entries.emplace_back(End - Pos, u'\0');
+        if constexpr (Native) {
+            std::memcpy(Entry.data(), Units + 2 * Pos, 2 * (End - Pos));
+        } else {
+            for (std::size_t I = Pos; I < End; ++I) {
+                Entry[I - Pos] = At(I);
+            }
+        }
+        if (End == Size) {
+            break;
+        }
+        Pos = End + 1;
+        if (At(End) == CR && Pos < Size && At(Pos) == LF) {
+            ++Pos;
+        }
+    }
+    return Entries;
+}
+
+bool StartsWith(std::string_view Bytes, std::string_view Mark) {
+    return Bytes.substr(0, Mark.size()) == Mark;
+}
+
+} // namespace
+
+char16_t Windows1252Char(unsigned char Byte) { return Windows1252Table[Byte]; }
+
+std::u16string DecodeUtf8Leniently(std::string_view Bytes) {
+    const auto* In = reinterpret_cast<const Byte*>(Bytes.data());
+    std::u16string Text(Bytes.size(), u'\0');
+    std::size_t O = 0;
+    std::size_t I = 0;
+    while (I < Bytes.size()) {
+        const Byte Lead = In[I];
+        const std::size_t Length = Lead < 0x80 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
+        const std::size_t Units =
+            I + Length <= Bytes.size() ? DecodeUtf8(In + I, Length, Text.data() + O) : Invalid;
+        if (Units == Invalid) {
+            Text[O++] = u'\uFFFD';
+            ++I;
+        } else {
+            O += Units;
+            I += Length;
+        }
+    }
+    Text.resize(O);
+    return Text;
+}
+
+std::vector<std::u16string> DecodeWordList(std::string_view FileBytes) {
+    // The marks in the order that decides: UTF-8, UTF-16 LE, UTF-16 BE, then none.
+    const auto* Bytes = reinterpret_cast<const Byte*>(FileBytes.data());
+    const std::size_t Size = FileBytes.size();
+    if (StartsWith(FileBytes, "\xEF\xBB\xBF")) {
+        return DecodeUtf8Text(Bytes + 3, Size - 3);
+    }
+    if (StartsWith(FileBytes, "\xFF\xFE")) {
+        return DecodeUtf16<false>(Bytes + 2, (Size - 2) / 2);
+    }
+    if (StartsWith(FileBytes, "\xFE\xFF")) {
+        return DecodeUtf16<true>(Bytes + 2, (Size - 2) / 2);
+    }
+    return DecodeWindows1252(Bytes, Size);
+}

@@ -1,0 +1,63 @@
+// FloatToStr on any 80-bit pattern, the ones the hardware calls invalid included.
+//
+// Input: ten bytes of the value (significand little-endian, then sign and exponent), then one
+// byte whose low bit picks the separator (0 ",", 1 "."). Properties:
+//   1. The call returns (no exception, no endless loop) a text of at most 23 characters.
+//   2. A canonical value writes its 15-digit text: "INF", "-INF", "NAN", "0" for zeros and
+//      subnormals, and otherwise the value's correctly rounded 15 digits (half away from zero),
+//      where the program's 18-digit approximation may tip a digit that lies within a few units
+//      of half way, in fixed notation from 0.0001 up to 10^15 and in scientific outside.
+//   3. The encodings the hardware calls invalid write what the hardware makes of them: a
+//      pseudo-denormal (exponent 0, integer bit set) is the normal value of the same
+//      significand with exponent 1 and writes that; an unnormal, a pseudo-infinity and a
+//      pseudo-NaN are invalid operands and write "NAN".
+#include "fuzz_support.h"
+#include "number_oracle.h"
+
+#include "core/number_text.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    using namespace fuzz;
+    if (Size < 11) {
+        return 0;
+    }
+    const TFormatSettings Settings{(Data[10] & 1) != 0 ? u'.' : u','};
+    long double Value = 0;
+    std::memcpy(&Value, Data, 10);
+    const ExtendedBits Bits = ExtendedBits::FromBytes(Data);
+
+    std::u16string Text;
+    try {
+        Text = FloatToStr(Value, Settings);
+    } catch (...) {
+        FUZZ_CHECK(false, "FloatToStr threw for %La", Value);
+    }
+    FUZZ_CHECK(Text.size() <= 23, "%zu characters: %s", Text.size(), Show(Text).c_str());
+
+    switch (Bits.Classify()) {
+    case ExtendedBits::Kind::Unnormal:
+    case ExtendedBits::Kind::PseudoInfinity:
+    case ExtendedBits::Kind::PseudoNaN:
+        FUZZ_CHECK(Text == u"NAN", "invalid encoding %04X:%016llX wrote %s",
+                   Bits.Exponent | (Bits.Negative ? 0x8000u : 0u),
+                   static_cast<unsigned long long>(Bits.Significand), Show(Text).c_str());
+        break;
+    case ExtendedBits::Kind::PseudoDenormal: {
+        // The same significand with exponent 1: the value the hardware computes with.
+        std::uint8_t Canonical[10];
+        std::memcpy(Canonical, Data, 10);
+        Canonical[8] = static_cast<std::uint8_t>(Canonical[8] | 1);
+        long double Normal = 0;
+        std::memcpy(&Normal, Canonical, 10);
+        CheckWritten(Normal, Text, Settings.DecimalSeparator);
+        break;
+    }
+    default:
+        CheckWritten(Value, Text, Settings.DecimalSeparator);
+        break;
+    }
+    return 0;
+}

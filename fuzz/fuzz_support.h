@@ -1,0 +1,118 @@
+#pragma once
+// What the fuzz targets share: turning fuzzer bytes into the texts and values the program
+// meets, and the one way a target reports a broken property.
+//
+// Does not: judge results. Each target states its own properties.
+
+#include "core/number_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// A broken property ends the run at once, so libFuzzer (or the replayer) keeps the input that
+// broke it. Not assert(): release builds define NDEBUG, and the replayers run in those.
+#define FUZZ_CHECK(Condition, ...)                                                                 \
+    do {                                                                                           \
+        if (!(Condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n  ", __FILE__, __LINE__,            \
+                         #Condition);                                                              \
+            std::fprintf(stderr, __VA_ARGS__);                                                     \
+            std::fputc('\n', stderr);                                                              \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (false)
+
+namespace fuzz {
+
+// Bytes to UTF-16 text. A byte below 0xFF stands for the code unit of the same value (so the
+// dictionaries stay plain ASCII and Latin-1 costs one byte); 0xFF is an escape whose next two
+// bytes, little-endian, give any code unit at all: unpaired surrogates, U+FFFF, NUL, U+FF10
+// (a full-width digit) and U+2212 (the minus sign) included. Decoding stops before the byte
+// Stop (outside an escape) or at End; Cursor is left on the stop byte. A cut-off escape is
+// dropped.
+inline std::u16string TakeText(const std::uint8_t*& Cursor, const std::uint8_t* End, int Stop = -1) {
+    std::u16string Text;
+    while (Cursor < End && *Cursor != Stop) {
+        if (*Cursor != 0xFF) {
+            Text += static_cast<char16_t>(*Cursor++);
+        } else if (End - Cursor >= 3) {
+            Text += static_cast<char16_t>(Cursor[1] | (Cursor[2] << 8));
+            Cursor += 3;
+        } else {
+            Cursor = End;
+        }
+    }
+    return Text;
+}
+
+// Printable form of a text for a failure report: ASCII as is, everything else as \uXXXX.
+inline std::string Show(std::u16string_view Text) {
+    std::string Out;
+    for (char16_t C : Text) {
+        if (C >= 0x20 && C < 0x7F) {
+            Out += static_cast<char>(C);
+        } else {
+            char Buffer[8];
+            std::snprintf(Buffer, sizeof Buffer, "\\u%04X", static_cast<unsigned>(C));
+            Out += Buffer;
+        }
+    }
+    return Out;
+}
+
+// The 80-bit extended format, field by field: 1 sign bit, 15 exponent bits biased by 16383,
+// a 64-bit significand whose top bit is the explicit integer bit. The fuzz targets need the
+// fields to tell the encodings apart that the hardware calls invalid.
+struct ExtendedBits {
+    static constexpr int ExponentBits = 15;
+    static constexpr int SignificandBits = 64;
+    static constexpr unsigned MaxExponent = (1u << ExponentBits) - 1;
+    static constexpr std::uint64_t IntegerBit = std::uint64_t{1} << (SignificandBits - 1);
+
+    bool Negative = false;
+    unsigned Exponent = 0;        // biased
+    std::uint64_t Significand = 0; // integer bit included
+
+    enum class Kind {
+        Zero,
+        Subnormal,
+        PseudoDenormal, // exponent 0, integer bit set: the hardware reads it as exponent 1
+        Normal,
+        Unnormal,       // exponent neither 0 nor all ones, integer bit clear: invalid operand
+        Infinity,
+        PseudoInfinity, // exponent all ones, significand 0: invalid operand
+        PseudoNaN,      // exponent all ones, integer bit clear, fraction not 0: invalid operand
+        NaN,
+    };
+
+    static ExtendedBits FromBytes(const std::uint8_t* Ten) {
+        ExtendedBits Bits;
+        for (int I = 7; I >= 0; --I) {
+            Bits.Significand = (Bits.Significand << 8) | Ten[I];
+        }
+        const unsigned SignExponent = Ten[8] | (unsigned{Ten[9]} << 8);
+        Bits.Negative = (SignExponent >> ExponentBits) != 0;
+        Bits.Exponent = SignExponent & MaxExponent;
+        return Bits;
+    }
+
+    Kind Classify() const {
+        const bool Integer = (Significand & IntegerBit) != 0;
+        const std::uint64_t Fraction = Significand & ~IntegerBit;
+        if (Exponent == 0) {
+            return Significand == 0 ? Kind::Zero : Integer ? Kind::PseudoDenormal : Kind::Subnormal;
+        }
+        if (Exponent == MaxExponent) {
+            if (!Integer) {
+                return Fraction == 0 ? Kind::PseudoInfinity : Kind::PseudoNaN;
+            }
+            return Fraction == 0 ? Kind::Infinity : Kind::NaN;
+        }
+        return Integer ? Kind::Normal : Kind::Unnormal;
+    }
+};
+
+} // namespace fuzz

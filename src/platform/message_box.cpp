@@ -1,0 +1,86 @@
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <utility>
+
+namespace {
+
+class TSystemMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override {
+        if (Event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(MessageBoxClipboardText(text(), windowTitle()));
+            Event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(Event);
+    }
+};
+
+QMessageBox::Icon IconOf(unsigned Flags) {
+    switch (Flags & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+TMessageBoxFunction& CurrentFunction() {
+    static TMessageBoxFunction Function = ShowSystemMessageBox;
+    return Function;
+}
+
+} // namespace
+
+TMessageBoxFunction SetMessageBoxFunction(TMessageBoxFunction Function) {
+    if (!Function) {
+        Function = ShowSystemMessageBox;
+    }
+    return std::exchange(CurrentFunction(), std::move(Function));
+}
+
+int ShowMessageBox(const QString& Text, const QString& Caption, unsigned Flags) {
+    return CurrentFunction()(Text, Caption, Flags);
+}
+
+std::unique_ptr<QMessageBox> CreateSystemMessageBox(const QString& Text, const QString& Caption,
+                                                    unsigned Flags, QWidget* Parent) {
+    auto Box = std::make_unique<TSystemMessageBox>(Parent);
+    Box->setIcon(IconOf(Flags));
+    Box->setWindowTitle(Caption);
+    Box->setTextFormat(Qt::PlainText);
+    Box->setText(Text);
+    Box->setStandardButtons(QMessageBox::Ok);
+    Box->setDefaultButton(QMessageBox::Ok);
+    Box->setEscapeButton(QMessageBox::Ok);
+    Box->setWindowModality(Qt::ApplicationModal);
+    // A box shown before the main window must not count as the last window closing.
+    Box->setAttribute(Qt::WA_QuitOnClose, false);
+    return Box;
+}
+
+QString MessageBoxClipboardText(const QString& Text, const QString& Caption) {
+    const QString Rule = QStringLiteral("---------------------------\n");
+    return Rule + Caption + u'\n' + Rule + Text + u'\n' + Rule + QStringLiteral("OK\n") + Rule;
+}
+
+int ShowSystemMessageBox(const QString& Text, const QString& Caption, unsigned Flags) {
+    // Owned by the active window, so that it opens over it and gives the focus back to it;
+    // with no active window (during the creation of the main window) it stands on its own.
+    auto Box = CreateSystemMessageBox(Text, Caption, Flags, QApplication::activeWindow());
+    Box->exec();
+    return IDOK;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The application's default title, built from the running executable's file name.
+//
+// It is the caption of every error box (never the main window's caption), so renaming the
+// executable renames the boxes: "kvotarium" gives "kvotarium", "Kvo.Tarium.bin" gives "Kvo",
+// "CALC" gives "Calc".
+
+#include <QString>
+
+// The rule, as a pure function of the path:
+//   1. keep the part after the last "/";
+//   2. cut it at its first ".";
+//   3. lower-case everything after the first character (a surrogate pair counts as one
+//      character), which keeps its case.
+// A name that starts with "." gives the empty title.
+QString TitleFromExecutablePath(const QString& Path);
+
+// The full path of the running executable (/proc/self/exe), decoded from the file system's
+// encoding; empty when the system cannot tell. The whole path is taken, however long: the
+// fixed 256-unit buffer of the system this program was first written for would cut a long
+// path in the middle of the file name and so give a mangled title.
+QString RunningExecutablePath();

@@ -1,0 +1,111 @@
+// The application object: its default title and the creation of forms.
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "platform/message_box.h"
+#include "platform/title.h"
+
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(Title, IsTheExecutablesNameCutAtTheFirstFullStopAndLowerCasedAfterItsFirstCharacter) {
+    struct Row {
+        const char* Path;
+        const char* Title;
+    };
+    // path                                  title
+    const Row Rows[] = {
+        {"/usr/bin/kvotarium", "kvotarium"},
+        {"/opt/tools/Kvo.Tarium.bin", "Kvo"},
+        {"/home/u/CALC", "Calc"},
+        {"/home/u/my.tool.exe", "my"},
+        {"/home/u.v/KvoTarium", "Kvotarium"}, // a full stop in a folder name does not count
+        {"kvotarium", "kvotarium"},            // no folder at all
+        {"/home/u/ÅRSTALL.x", "Årstall"},       // the system's lower-case mapping, not ASCII's
+        {"/home/u/.hidden", ""},
+        {"/home/u/", ""},
+        {"", ""},
+    };
+    for (const Row& R : Rows) {
+        EXPECT_EQ(TitleFromExecutablePath(QString::fromUtf8(R.Path)), QString::fromUtf8(R.Title))
+            << R.Path;
+    }
+    // A first character outside the Basic Multilingual Plane keeps both its UTF-16 units.
+    EXPECT_EQ(TitleFromExecutablePath(QStringLiteral("/x/\U0001D400BC.d")),
+              QStringLiteral("\U0001D400bc"));
+}
+
+TEST(Title, ComesFromTheRunningExecutable) {
+    // This test program is named shell_application_test: no full stop, already lower case.
+    EXPECT_TRUE(RunningExecutablePath().endsWith(QStringLiteral("/shell_application_test")))
+        << RunningExecutablePath().toStdString();
+    EXPECT_EQ(Application.Title, QStringLiteral("shell_application_test"));
+}
+
+namespace {
+
+// Stands in for a form: a widget whose creation handler runs inside the catch-all, as TForm's
+// AfterConstruction runs OnCreate.
+class TTestForm : public QWidget {
+public:
+    static inline std::function<void(TTestForm&)> OnCreate;
+    void AfterConstruction() {
+        Dispatch([this] {
+            if (OnCreate) {
+                OnCreate(*this);
+            }
+        });
+    }
+    int Steps = 0;
+};
+
+class TUnbuildableForm : public TTestForm {
+public:
+    TUnbuildableForm() { throw EOutOfResources(u"Unable to insert a line"); }
+};
+
+TTestForm* Form1 = nullptr;
+TTestForm* Form2 = nullptr;
+TUnbuildableForm* Form3 = nullptr;
+
+} // namespace
+
+TEST(CreateForm, AFailingCreationHandlerIsReportedAtOnceAndTheFormKeepsWhatItDid) {
+    std::vector<QString> Shown;
+    bool FormVisibleWhileShown = true;
+    const auto Previous =
+        SetMessageBoxFunction([&](const QString& Text, const QString& Caption, unsigned Flags) {
+            Shown.push_back(Text + u'|' + Caption + u'|' + QString::number(Flags, 16));
+            FormVisibleWhileShown = Form1 != nullptr && Form1->isVisible();
+            return IDOK;
+        });
+    TTestForm::OnCreate = [](TTestForm& Form) {
+        Form.Steps = 1;
+        throw EInOutError(u"File access denied", 5);
+    };
+
+    Application.CreateForm(Form1);
+
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(Form1->Steps, 1);
+    EXPECT_FALSE(Form1->isVisible()) << "Run shows the main form, CreateForm does not";
+    EXPECT_EQ(Application.MainForm(), Form1);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], QStringLiteral("File access denied.|shell_application_test|10"));
+    EXPECT_FALSE(FormVisibleWhileShown);
+
+    // Only the first form becomes the main form.
+    TTestForm::OnCreate = nullptr;
+    Application.CreateForm(Form2);
+    ASSERT_NE(Form2, nullptr);
+    EXPECT_EQ(Application.MainForm(), Form1);
+
+    // A form whose construction fails is reported too, and is not made.
+    Application.CreateForm(Form3);
+    EXPECT_EQ(Form3, nullptr);
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1], QStringLiteral("Unable to insert a line.|shell_application_test|10"));
+
+    SetMessageBoxFunction(Previous);
+}

@@ -52,8 +52,10 @@ void CheckForeignEnvironment(std::u16string_view Text, const TFormatSettings& Se
                              const Outcome& Home) {
     fpu_control_t HomeWord;
     _FPU_GETCW(HomeWord);
-    const fpu_control_t Foreign = static_cast<fpu_control_t>((HomeWord & ~_FPU_EXTENDED) | _FPU_DOUBLE);
-    std::fesetround(FE_UPWARD);
+    std::fesetround(FE_UPWARD); // the x87 unit and SSE alike
+    fpu_control_t Foreign;
+    _FPU_GETCW(Foreign);
+    Foreign = static_cast<fpu_control_t>((Foreign & ~_FPU_EXTENDED) | _FPU_DOUBLE);
     _FPU_SETCW(Foreign);
     std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);
 

@@ -1,0 +1,335 @@
+// The controls on their own: the combo box's typing, picking and filling, the edit and memo
+// texts, and the button's two ways of clicking.
+
+#include "window_fixture.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+struct ChangeSeen {
+    int ItemIndex;
+    QString Text;
+};
+
+// A shown window with one box (entries below) and a second field to take the focus.
+class ComboBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Window = std::make_unique<QWidget>();
+        Window->resize(300, 100);
+        Box = new TComboBox(Window.get());
+        Box->setGeometry(8, 8, 150, 21);
+        Other = new TEdit(Window.get());
+        Other->setGeometry(8, 40, 150, 21);
+        for (const char16_t* Entry : {u"kvinner", u"katter", u"Kvinne", u"menn", u"år", u""}) {
+            Box->Items().Add(Q(Entry));
+        }
+        Box->OnChange = [this](TObject* Sender) {
+            EXPECT_EQ(Sender, Box);
+            Changes.push_back({Box->ItemIndex(), Box->Text()});
+        };
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        Box->setFocus();
+    }
+
+    std::unique_ptr<QWidget> Window;
+    TComboBox* Box = nullptr;
+    TEdit* Other = nullptr;
+    std::vector<ChangeSeen> Changes;
+};
+
+// Keys: each character is typed as it is; '\b' is Backspace.
+void Type(QWidget* Target, const QString& Keys) {
+    for (const QChar Key : Keys) {
+        if (Key == u'\b') {
+            QTest::keyClick(Target, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(Target, QString(Key));
+        }
+    }
+}
+
+struct CompletionRow {
+    const char* Name;
+    const char16_t* StartText; // shown before typing, caret at its end
+    bool StartHighlighted;     // the whole start text highlighted
+    int StartIndex;            // selection before typing
+    const char16_t* Keys;
+    const char16_t* Text;        // shown afterwards
+    const char16_t* Highlighted; // the highlighted part afterwards
+    int ItemIndex;
+    std::size_t Changes;
+};
+
+// Entries: 0 "kvinner", 1 "katter", 2 "Kvinne", 3 "menn", 4 "år", 5 "".
+const CompletionRow CompletionRows[] = {
+    // Name                              start     hl     idx keys     text        highlighted idx ch
+    {"FirstLetterSelectsFirstInListOrder", u"", false, -1, u"k", u"kvinner", u"vinner", 0, 1},
+    {"TypedLetterKeepsItsCase", u"", false, -1, u"K", u"Kvinner", u"vinner", 0, 1},
+    {"NextLetterMovesToAnotherEntry", u"", false, -1, u"KA", u"KAtter", u"tter", 1, 2},
+    {"SameEntryAgainFiresNothing", u"", false, -1, u"kvi", u"kvinner", u"nner", 0, 1},
+    {"SameEntryInOtherLettersFires", u"", false, -1, u"KV", u"KVinner", u"inner", 0, 2},
+    {"PrefixOfTwoEntriesTakesTheFirst", u"", false, -1, u"kvinne", u"kvinner", u"r", 0, 1},
+    {"WholeEntryTypedLeavesNothingHighlighted", u"", false, -1, u"menn", u"menn", u"", 3, 1},
+    {"LetterBeyondAnyEntryLeavesNoSelection", u"", false, -1, u"kx", u"kx", u"", -1, 2},
+    {"NoEntryBeginsWithIt", u"", false, -1, u"x", u"x", u"", -1, 1},
+    {"NonAsciiLetterComparedWithoutCase", u"", false, -1, u"Å", u"År", u"r", 4, 1},
+    {"HighlightedTextIsReplaced", u"menn", true, 3, u"k", u"kvinner", u"vinner", 0, 1},
+    {"CharacterAfterUnhighlightedText", u"men", false, -1, u"n", u"menn", u"", 3, 1},
+    {"BackspaceDeletesHighlightedRest", u"", false, -1, u"m\b", u"m", u"", -1, 2},
+    {"BackspaceDeletesCharacterBeforeCaret", u"menn", false, 3, u"\b", u"men", u"", -1, 1},
+    {"BackspaceThenRetypeSelectsAgain", u"menn", false, 3, u"\bn", u"menn", u"", 3, 2},
+    {"BackspaceOnEmptyTextKeepsSelection", u"", false, 5, u"\b", u"", u"", 5, 1},
+};
+
+TEST_F(ComboBoxTest, AutoCompletion) {
+    for (const CompletionRow& Row : CompletionRows) {
+        SCOPED_TRACE(Row.Name);
+        if (Row.StartIndex >= 0) {
+            Box->SetItemIndex(Row.StartIndex);
+        }
+        Box->SetText(Q(Row.StartText));
+        if (Row.StartIndex >= 0) {
+            Box->SetItemIndex(Row.StartIndex);
+        }
+        if (Row.StartHighlighted) {
+            Box->lineEdit()->selectAll();
+        } else {
+            Box->lineEdit()->end(false);
+        }
+        Changes.clear();
+
+        Type(Box, Q(Row.Keys));
+
+        EXPECT_EQ(Box->Text(), Q(Row.Text));
+        EXPECT_EQ(Box->lineEdit()->selectedText(), Q(Row.Highlighted));
+        EXPECT_EQ(Box->ItemIndex(), Row.ItemIndex);
+        EXPECT_EQ(Changes.size(), Row.Changes);
+        if (!Changes.empty()) {
+            // Each change fires after the text and the selection have become what they are.
+            EXPECT_EQ(Changes.back().Text, Q(Row.Text));
+            EXPECT_EQ(Changes.back().ItemIndex, Row.ItemIndex);
+        }
+        EXPECT_EQ(Box->Items().Count(), 6) << "typing never adds to the list";
+    }
+}
+
+TEST_F(ComboBoxTest, EveryPickFiresWithTextAndIndexAlreadyUpdated) {
+    Box->SetText(QStringLiteral("K"));
+
+    PickWithMouse(Box, 3);
+    ASSERT_EQ(Changes.size(), 1U);
+    EXPECT_EQ(Changes[0].ItemIndex, 3);
+    EXPECT_EQ(Changes[0].Text, QStringLiteral("menn"));
+
+    QTest::keyClick(Box, Qt::Key_Down); // closed list: the next entry
+    ASSERT_EQ(Changes.size(), 2U);
+    EXPECT_EQ(Changes[1].ItemIndex, 4);
+    EXPECT_EQ(Changes[1].Text, Q(u"år"));
+
+    QTest::keyClick(Box, Qt::Key_Down, Qt::AltModifier); // opens the list on the selected entry
+    ASSERT_TRUE(Box->view()->isVisible());
+    QTest::keyClick(Box->view(), Qt::Key_Up);
+    QTest::keyClick(Box->view(), Qt::Key_Return);
+    EXPECT_FALSE(Box->view()->isVisible());
+    ASSERT_EQ(Changes.size(), 3U);
+    EXPECT_EQ(Changes[2].ItemIndex, 3);
+    EXPECT_EQ(Changes[2].Text, QStringLiteral("menn"));
+
+    // Typing over a picked entry and picking the same entry again shows the entry's text.
+    Type(Box, QStringLiteral("x"));
+    PickWithMouse(Box, 3);
+    EXPECT_EQ(Box->Text(), QStringLiteral("menn"));
+    EXPECT_EQ(Changes.back().ItemIndex, 3);
+}
+
+// Qt's own box would look the text up on Enter and on leaving the field, select the entry it
+// finds there and show it in the entry's letter case.
+TEST_F(ComboBoxTest, EnterAndLeavingTheFieldChangeNothing) {
+    Type(Box, QStringLiteral("K"));
+    QTest::keyClick(Box, Qt::Key_End);
+    QTest::keyClick(Box, Qt::Key_Return);
+    Other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(Box->Text(), QStringLiteral("Kvinner"));
+    EXPECT_EQ(Box->ItemIndex(), 0);
+    EXPECT_EQ(Changes.size(), 1U);
+
+    Box->setFocus();
+    Box->lineEdit()->selectAll();
+    Type(Box, QStringLiteral("zebra"));
+    QTest::keyClick(Box, Qt::Key_Enter);
+    Other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Box->Items().Count(), 6) << "Enter inserted the text into the list";
+    EXPECT_EQ(Box->Text(), QStringLiteral("zebra"));
+    EXPECT_EQ(Box->ItemIndex(), -1);
+}
+
+TEST_F(ComboBoxTest, OtherEditsFireAndLeaveNoSelection) {
+    Box->SetItemIndex(0);
+    Box->lineEdit()->home(false);
+    QTest::keyClick(Box, Qt::Key_Delete);
+    ASSERT_EQ(Changes.size(), 1U);
+    EXPECT_EQ(Changes[0].Text, QStringLiteral("vinner"));
+    EXPECT_EQ(Changes[0].ItemIndex, -1);
+
+    Box->SetItemIndex(3);
+    Box->lineEdit()->selectAll();
+    QTest::keyClick(Box, Qt::Key_X, Qt::ControlModifier); // cut
+    ASSERT_EQ(Changes.size(), 2U);
+    EXPECT_EQ(Changes[1].Text, QString());
+    EXPECT_EQ(Changes[1].ItemIndex, -1);
+}
+
+TEST_F(ComboBoxTest, ProgramChangesFireNothing) {
+    Box->SetText(QStringLiteral("kv"));
+    Box->SetItemIndex(2);
+    EXPECT_EQ(Box->Text(), QStringLiteral("Kvinne"));
+    Box->SetItemIndex(-1);
+    EXPECT_EQ(Box->Text(), QString());
+    Box->Items().Add(QStringLiteral("kvinnelig"));
+    QApplication::processEvents();
+    EXPECT_TRUE(Changes.empty());
+}
+
+TEST(ComboBoxFilling, AddingSelectsNothingFiresNothingAndReachesTheViewInOneBatch) {
+    QWidget Window;
+    auto* Box = new TComboBox(&Window);
+    Box->SetText(QStringLiteral("mengde"));
+    int Fired = 0;
+    Box->OnChange = [&Fired](TObject*) { ++Fired; };
+    QSignalSpy Inserted(Box->model(), &QAbstractItemModel::rowsInserted);
+    Window.show();
+
+    for (int I = 0; I < 1000; ++I) {
+        Box->Items().Add(QString::number(I));
+    }
+    QApplication::processEvents();
+
+    EXPECT_EQ(Inserted.count(), 1) << "the view was told of entries one by one";
+    EXPECT_EQ(Box->count(), 1000);
+    EXPECT_EQ(Box->Items().Count(), 1000);
+    EXPECT_EQ(Box->Items()[999], QStringLiteral("999"));
+    EXPECT_EQ(Box->Text(), QStringLiteral("mengde"));
+    EXPECT_EQ(Box->ItemIndex(), -1);
+    EXPECT_EQ(Box->currentIndex(), -1) << "the view shows an entry as selected";
+    EXPECT_EQ(Fired, 0);
+
+    // Entries added while the box is in use reach the view before the key is handled.
+    Box->Items().Add(QStringLiteral("zebra"));
+    Box->setFocus();
+    Box->lineEdit()->selectAll();
+    QTest::keyClicks(Box, QStringLiteral("z"));
+    EXPECT_EQ(Box->ItemIndex(), 1000);
+    EXPECT_EQ(Box->currentIndex(), 1000);
+    EXPECT_EQ(Box->Text(), QStringLiteral("zebra"));
+}
+
+TEST(ComboBoxFilling, FullBoxRaisesOutOfResources) {
+    QWidget Window;
+    auto* Box = new TComboBox(&Window);
+    Box->setMaxCount(2);
+    Box->Items().Add(QStringLiteral("a"));
+    Box->Items().Add(QStringLiteral("b"));
+    try {
+        Box->Items().Add(QStringLiteral("c"));
+        ADD_FAILURE() << "a full box took another entry";
+    } catch (const EOutOfResources& E) {
+        EXPECT_EQ(E.Message(), u"Unable to insert a line");
+    }
+    EXPECT_EQ(Box->Items().Count(), 2);
+}
+
+TEST(Edit, SettingTheShownTextDoesNothingAtAll) {
+    TEdit Edit(nullptr);
+    Edit.SetText(QStringLiteral("a long question line"));
+    EXPECT_EQ(Edit.Text(), QStringLiteral("a long question line"));
+    EXPECT_EQ(Edit.cursorPosition(), 0) << "a new text is shown from its start";
+
+    Edit.setSelection(2, 4);
+    QSignalSpy Changed(&Edit, &QLineEdit::textChanged);
+    Edit.SetText(QStringLiteral("a long question line"));
+    EXPECT_EQ(Changed.count(), 0);
+    EXPECT_EQ(Edit.selectedText(), QStringLiteral("long"));
+
+    Edit.SetText(QStringLiteral("other"));
+    EXPECT_EQ(Changed.count(), 1);
+    EXPECT_EQ(Edit.Text(), QStringLiteral("other"));
+}
+
+TEST(Memo, ShowsCrLfLinesAsLinesAndGivesBackWhatWasSet) {
+    QWidget Window;
+    auto* Other = new TEdit(&Window);
+    auto* Memo = new TMemo(&Window);
+    Memo->setGeometry(0, 30, 120, 87);
+    Window.show();
+
+    const QString Set = QStringLiteral("Utregning:\r\nline one\r\nline two\r\n");
+    Memo->SetText(Set);
+    EXPECT_EQ(Memo->Text(), Set);
+    EXPECT_EQ(Memo->blockCount(), 4) << "three lines and the empty one after the last CR LF";
+    EXPECT_EQ(Memo->document()->findBlockByNumber(1).text(), QStringLiteral("line one"));
+
+    QSignalSpy Changed(Memo, &QPlainTextEdit::textChanged);
+    Memo->SetText(Set);
+    EXPECT_EQ(Changed.count(), 0);
+
+    // Words wrap at the memo's width; there are no scroll bars to show the rest.
+    Memo->SetText(QStringLiteral("many words that will not fit on one line of this memo"));
+    QApplication::processEvents();
+    EXPECT_GT(Memo->document()->firstBlock().layout()->lineCount(), 1);
+    EXPECT_FALSE(Memo->verticalScrollBar()->isVisible());
+
+    // The user's edit: Text gives the lines shown, joined by CR LF. Tab leaves the memo.
+    Memo->SetText(QStringLiteral("a\r\nb"));
+    Memo->setFocus();
+    Memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(Memo, Qt::Key_Return);
+    QTest::keyClicks(Memo, QStringLiteral("c"));
+    EXPECT_EQ(Memo->Text(), QStringLiteral("a\r\nb\r\nc"));
+    Other->setFocus();
+    QTest::keyClick(Other, Qt::Key_Tab);
+    EXPECT_TRUE(Memo->hasFocus());
+    QTest::keyClick(Memo, Qt::Key_Tab);
+    EXPECT_FALSE(Memo->hasFocus()) << "Tab went into the memo's text";
+    EXPECT_EQ(Memo->Text(), QStringLiteral("a\r\nb\r\nc"));
+}
+
+TEST(Button, ClickRunsOnClickDirectlyEvenDisabledAndHidden) {
+    QWidget Window;
+    auto* Button = new TButton(&Window);
+    Button->setEnabled(false);
+    Button->setVisible(false);
+    int Clicks = 0;
+    Button->OnClick = [&Clicks](TObject*) {
+        ++Clicks;
+        throw EConvertError(u"'x' is not a valid floating point value");
+    };
+    RecordingReport Report;
+    EXPECT_THROW(Button->Click(), EConvertError) << "the failure must reach the caller";
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_TRUE(Report.Failures.empty());
+}
+
+TEST(Button, UserClickGoesThroughTheReport) {
+    QWidget Window;
+    auto* Button = new TButton(&Window);
+    Button->setGeometry(0, 0, 60, 23);
+    Button->OnClick = [](TObject*) { throw EZeroDivide(); };
+    Window.show();
+    RecordingReport Report;
+    QTest::mouseClick(Button, Qt::LeftButton);
+    ASSERT_EQ(Report.Failures.size(), 1U);
+    EXPECT_EQ(Report.Failures[0].Class, "EZeroDivide");
+}
+
+} // namespace

@@ -17,12 +17,74 @@ stage_main() {
     ctest --test-dir "$kv_root/build/ci" --output-on-failure -j "$(nproc)"
 }
 
+# One clang build serves the sanitize and fuzz stages: everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report aborts the test), plus the libFuzzer programs. -O1
+# keeps the stacks readable and the build short; asserts stay on.
+kv_sanitize_dir="$kv_root/build/ci-sanitize"
+kv_sanitize_built=0
+kv_sanitize_build() {
+    [ "$kv_sanitize_built" -eq 1 ] && return
+    kv_build "$kv_sanitize_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DKVOTARIUM_SANITIZE=ON -DKVOTARIUM_FUZZ=ON \
+        -DKVOTARIUM_BENCH=OFF
+    kv_sanitize_built=1
+}
+# Leak checking stays on for every test. The suppressions name only the toolkit's and the
+# display stack's libraries, which the toolkit-free tests never load, so those tests are checked
+# in full; in the GUI tests a leak is still reported unless one of its frames lies in Qt,
+# fontconfig, X or GLib code.
+kv_sanitizer_env() {
+    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export LSAN_OPTIONS="suppressions=$kv_root/scripts/lsan-toolkit.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}
+
 stage_sanitize() {
-    kv_say "stage sanitize: not set up yet"
+    kv_say "stage sanitize: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+    kv_sanitize_build
+    kv_sanitizer_env
+    # The GUI tests pick their platform themselves (offscreen; Xvfb for the end-to-end ones).
+    ctest --test-dir "$kv_sanitize_dir" --output-on-failure -j "$(nproc)"
+}
+
+# kv_fuzz_one <target> <seconds>: one libFuzzer run over a working copy of the target's corpus
+# (new inputs go there, never into the repository). A crash, a broken property, a leak or an
+# input slower than ten seconds fails it and leaves the input in the work directory.
+kv_fuzz_one() {
+    local target=$1 seconds=$2 work="$kv_sanitize_dir/fuzz-work/$1"
+    mkdir -p "$work/corpus"
+    cp -n "$kv_root/fuzz/corpus/$target/"* "$work/corpus/"
+    if "$kv_sanitize_dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -dict="$kv_root/fuzz/$target.dict" \
+        -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
+        kv_say "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" |
+            grep -o '[0-9]*$') runs, no failure"
+    else
+        tail -n 60 "$work/log" >&2
+        kv_say "fuzz $target FAILED; the input is in $work/ (crash-*, leak-*, timeout-*)."
+        kv_say "Add it to fuzz/corpus/$target/ as a regression row once it is fixed."
+        return 1
+    fi
 }
 
 stage_fuzz() {
-    kv_say "stage fuzz: not set up yet"
+    local seconds=${KVOTARIUM_FUZZ_SECONDS:-60} target failed=0 pids=()
+    kv_say "stage fuzz: each target for $seconds s under AddressSanitizer and UndefinedBehaviorSanitizer"
+    kv_sanitize_build
+    kv_sanitizer_env
+    # As many targets at a time as there are cores.
+    for target in str_to_float float_to_str decode_word_list solve_proportion; do
+        if [ "${#pids[@]}" -ge "$(nproc)" ]; then
+            wait "${pids[0]}" || failed=1
+            pids=("${pids[@]:1}")
+        fi
+        kv_fuzz_one "$target" "$seconds" &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    [ "$failed" -eq 0 ] || { kv_say "stage fuzz failed"; return 1; }
 }
 
 for stage in ${KVOTARIUM_TEST_STAGES:-main sanitize fuzz}; do

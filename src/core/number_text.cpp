@@ -1,1 +1,395 @@
 #include "core/number_text.h"
+
+#include "core/extended_format.h"
+#include "core/power_of_ten_compare.h"
+#include "core/powers_of_ten_table.h"
+#include "core/x87_environment.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace kvotarium::core {
+namespace {
+
+// Indexes into PowersOfTen: 1e0-1e31 from 0, 1e(32k) from 31 + k, 1e(512k) from 46 + k.
+constexpr int UnitsBase = 0;
+constexpr int ThirtyTwosBase = 31;
+constexpr int FiveTwelvesBase = 46;
+// Scaling down by 10^5120 or more gives zero: the table stops at 10^4608 = 10^(512 * 9).
+constexpr std::uint64_t FirstPowerScaledToZero = 512 * 10;
+
+bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+
+bool IsBeyondRange(Extended Value) { return !(Value <= std::numeric_limits<Extended>::max()); }
+
+// Multiplies (Power > 0) or divides (Power < 0) by 10^|Power| in up to three table steps, each
+// rounded: by 10^(m mod 32), then 10^(32 ((m div 32) mod 16)), then 10^(512 (m div 512)).
+// Call inside an X87ExtendedScope with a non-negative Value; an overflow leaves an infinity.
+Extended ScaleByPowerOfTen(Extended Value, std::int64_t Power) {
+    const std::uint64_t Magnitude =
+        Power < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(Power) : static_cast<std::uint64_t>(Power);
+    if (Magnitude >= FirstPowerScaledToZero) {
+        assert(Power < 0 && "no caller scales up by 10^5120");
+        return 0;
+    }
+    const auto Units = static_cast<int>(Magnitude % 32);
+    const auto ThirtyTwos = static_cast<int>((Magnitude / 32) % 16);
+    const auto FiveTwelves = static_cast<int>(Magnitude / 512);
+    if (Power > 0) {
+        if (Units != 0) {
+            Value *= PowersOfTen[UnitsBase + Units];
+        }
+        if (ThirtyTwos != 0) {
+            Value *= PowersOfTen[ThirtyTwosBase + ThirtyTwos];
+        }
+        if (FiveTwelves != 0) {
+            Value *= PowersOfTen[FiveTwelvesBase + FiveTwelves];
+        }
+    } else {
+        if (Units != 0) {
+            Value /= PowersOfTen[UnitsBase + Units];
+        }
+        if (ThirtyTwos != 0) {
+            Value /= PowersOfTen[ThirtyTwosBase + ThirtyTwos];
+        }
+        if (FiveTwelves != 0) {
+            Value /= PowersOfTen[FiveTwelvesBase + FiveTwelves];
+        }
+    }
+    return Value;
+}
+
+// ---- Reading ----
+
+// Digits are gathered into a 64-bit integer while that is exact: every step of the rounded
+// accumulation M = M * 10 + d gives a whole number below 2^64 there, which the extended format
+// holds exactly, so the integer and the rounded steps agree. Below 10^18, one more digit still
+// fits (10^19 - 1 < 2^64).
+constexpr std::uint64_t WholeDigitLimit = 1'000'000'000'000'000'000;
+// Below 2^63 the integer converts to extended with one exact load and no arithmetic.
+constexpr std::uint64_t ExactLoadLimit = std::uint64_t{1} << 63;
+// Exponent digits are taken only while the exponent read so far is below this.
+constexpr int ExponentDigitLimit = 500;
+
+// Takes digits into Whole while it is exact; returns where it stopped.
+const char16_t* GatherWhole(const char16_t* Begin, const char16_t* End, std::uint64_t& Whole) {
+    for (; Begin != End; ++Begin) {
+        if (Whole >= WholeDigitLimit) {
+            return Begin;
+        }
+        Whole = Whole * 10 + static_cast<std::uint64_t>(*Begin - u'0');
+    }
+    return End;
+}
+
+Extended AccumulateRounded(Extended M, const char16_t* Begin, const char16_t* End) {
+    for (; Begin != End; ++Begin) {
+        M *= 10;
+        M += static_cast<int>(*Begin - u'0');
+    }
+    return M;
+}
+
+// The grammar and the value of a number text. False for a text that breaks the grammar or
+// overflows on the way; Result is then unchanged.
+bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
+    const char16_t* P = S.data();
+    const char16_t* const End = P + S.size();
+
+    // Step 1: leading spaces, U+0020 only.
+    while (P != End && *P == u' ') {
+        ++P;
+    }
+    // Step 2: one optional sign.
+    bool Negative = false;
+    if (P != End && (*P == u'+' || *P == u'-')) {
+        Negative = *P == u'-';
+        ++P;
+    }
+    // Steps 3 and 4: integer digits, then at most one separator and its fraction digits.
+    const char16_t* const IntegerBegin = P;
+    while (P != End && IsDigit(*P)) {
+        ++P;
+    }
+    const char16_t* const IntegerEnd = P;
+    const char16_t* FractionBegin = P;
+    if (P != End && *P == Separator) {
+        FractionBegin = ++P;
+        while (P != End && IsDigit(*P)) {
+            ++P;
+        }
+    }
+    const char16_t* const FractionEnd = P;
+    // Step 5: a digit or the separator was taken.
+    if (P == IntegerBegin) {
+        return false;
+    }
+    // Step 6: the exponent; a digit is taken only while the exponent is below 500.
+    int Exponent = 0;
+    if (P != End && (*P == u'E' || *P == u'e')) {
+        ++P;
+        bool NegativeExponent = false;
+        if (P != End && (*P == u'+' || *P == u'-')) {
+            NegativeExponent = *P == u'-';
+            ++P;
+        }
+        while (P != End && IsDigit(*P) && Exponent < ExponentDigitLimit) {
+            Exponent = Exponent * 10 + (*P - u'0');
+            ++P;
+        }
+        if (NegativeExponent) {
+            Exponent = -Exponent;
+        }
+    }
+    // Steps 7 and 8: trailing spaces, then the end of the text.
+    while (P != End && *P == u' ') {
+        ++P;
+    }
+    if (P != End) {
+        return false;
+    }
+
+    const std::int64_t Power = Exponent - static_cast<std::int64_t>(FractionEnd - FractionBegin);
+    std::uint64_t Whole = 0;
+    const char16_t* const IntegerRest = GatherWhole(IntegerBegin, IntegerEnd, Whole);
+    const char16_t* const FractionRest =
+        IntegerRest == IntegerEnd ? GatherWhole(FractionBegin, FractionEnd, Whole) : FractionBegin;
+    const bool AllGathered = FractionRest == FractionEnd;
+
+    // Shortcuts that need no rounding: zero scales to zero, and a whole number with no power
+    // to apply is its own value.
+    if (AllGathered && (Whole == 0 || (Power == 0 && Whole < ExactLoadLimit))) {
+        const auto Value = static_cast<Extended>(static_cast<std::int64_t>(Whole));
+        Result = Negative ? -Value : Value;
+        return true;
+    }
+
+    X87ExtendedScope Scope;
+    auto M = static_cast<Extended>(Whole);
+    X87ExtendedScope::Pin(M);
+    // Value step 1: the remaining digits, each step rounded.
+    M = AccumulateRounded(M, IntegerRest, IntegerEnd);
+    M = AccumulateRounded(M, FractionRest, FractionEnd);
+    if (IsBeyondRange(M)) {
+        return false;
+    }
+    // Value steps 2 and 3: scale by the exponent less the fraction digits, then the sign.
+    M = ScaleByPowerOfTen(M, Power);
+    if (IsBeyondRange(M)) {
+        return false;
+    }
+    if (Negative) {
+        M = -M;
+    }
+    X87ExtendedScope::Pin(M);
+    Result = M;
+    return true;
+}
+
+// ---- Writing ----
+
+constexpr int DecimalFormDigits = 18;
+constexpr std::uint64_t TenToThe18 = 1'000'000'000'000'000'000;
+constexpr std::uint64_t TenToThe15 = 1'000'000'000'000'000;
+// Each scaling step and each table entry is off by at most half a unit in the last place,
+// 2^-64 relative, so six of them stay below 4e-19 relative, under 0.4 at 10^18. A scaled
+// value further than this from 10^18 is on the right side of it for certain.
+constexpr Extended ScaledMargin = 2;
+
+// Rounds a positive value below 2^63 and at least 1 to a whole number, ties to even, on its
+// bits, so the result does not depend on the rounding mode in force.
+std::uint64_t RoundToWhole(Extended Value) {
+    const ExtendedFields Fields = Decompose(Value);
+    const int Exponent = Fields.BiasedExponent - ExtendedFormat::ExponentBias;
+    assert(Exponent >= 0 && Exponent < 63);
+    const int Dropped = ExtendedFormat::SignificandShift - Exponent;
+    const std::uint64_t Kept = Fields.Significand >> Dropped;
+    const std::uint64_t Rest = Fields.Significand & ((std::uint64_t{1} << Dropped) - 1);
+    const std::uint64_t Half = std::uint64_t{1} << (Dropped - 1);
+    return Kept + ((Rest > Half || (Rest == Half && (Kept & 1) != 0)) ? 1 : 0);
+}
+
+// floor(Exponent * log10(2)) for |Exponent| up to 16,500, by a 32-bit fixed-point
+// log10(2) = 1292913986 / 2^32 (checked against the exact floor over that whole range).
+int FloorLog10OfPowerOfTwo(int Exponent) {
+    return static_cast<int>((static_cast<std::int64_t>(Exponent) * 1292913986) >> 32);
+}
+
+struct DecimalForm {
+    std::uint64_t Digits; // 1 to 15 digits, no trailing zero
+    int DigitCount;
+    int Exponent; // the value is 0.Digits * 10^Exponent
+};
+
+// The decimal form of a finite normal value (sign ignored).
+DecimalForm DecimalFormOf(Extended Value, const ExtendedFields& Fields) {
+    // Step 1: E, exactly. |v| lies in [2^e, 2^(e+1)), so E is Estimate or Estimate + 1,
+    // depending on whether |v| reaches 10^Estimate.
+    const int BinaryExponent = Fields.BiasedExponent - ExtendedFormat::ExponentBias;
+    const int Estimate = FloorLog10OfPowerOfTwo(BinaryExponent) + 1;
+    int E = Estimate;
+
+    // Step 2: x = |v| scaled by 10^(18 - E), rounded to a whole number.
+    Extended Scaled;
+    {
+        X87ExtendedScope Scope;
+        Extended Magnitude = Value < 0 ? -Value : Value;
+        X87ExtendedScope::Pin(Magnitude);
+        Scaled = ScaleByPowerOfTen(Magnitude, DecimalFormDigits - Estimate);
+        if (Scaled >= static_cast<Extended>(TenToThe18) - ScaledMargin) {
+            const bool Reaches =
+                Scaled > static_cast<Extended>(TenToThe18) + ScaledMargin ||
+                AtLeastPowerOfTen(Fields.Significand,
+                                  BinaryExponent - ExtendedFormat::SignificandShift, Estimate);
+            if (Reaches) {
+                E = Estimate + 1;
+                Scaled = ScaleByPowerOfTen(Magnitude, DecimalFormDigits - E);
+            }
+        }
+        X87ExtendedScope::Pin(Scaled);
+    }
+    std::uint64_t X = RoundToWhole(Scaled);
+    if (X >= TenToThe18) {
+        // The 10^18 carry: one digit less, rounded again to a whole number, ties to even.
+        const std::uint64_t Rest = X % 10;
+        X /= 10;
+        X += (Rest > 5 || (Rest == 5 && (X & 1) != 0)) ? 1 : 0;
+        ++E;
+    }
+
+    // Step 3: 15 digits, half away from zero on the 16th of the 18 digits.
+    std::uint64_t Digits = X / 1000;
+    if (X % 1000 >= 500) {
+        ++Digits;
+    }
+    int DigitCount = 15;
+    if (Digits == TenToThe15) { // all fifteen were 9
+        Digits = 1;
+        DigitCount = 1;
+        ++E;
+    }
+    // Step 4: trailing zeros go.
+    while (Digits % 10 == 0) {
+        Digits /= 10;
+        --DigitCount;
+    }
+    return {Digits, DigitCount, E};
+}
+
+constexpr int FixedLowestExponent = -3;
+constexpr int FixedHighestExponent = 15;
+
+// Writes the text of Value into Out (room for MaxTextLength units); returns its length.
+constexpr std::size_t MaxTextLength = 23; // "-" 15 digits, separator, "E-", 4 exponent digits
+
+std::size_t WriteNumber(Extended Value, char16_t Separator, char16_t* Out) {
+    const ExtendedFields Fields = Decompose(Value);
+    char16_t* P = Out;
+    const auto Put = [&P](std::u16string_view Text) {
+        for (const char16_t C : Text) {
+            *P++ = C;
+        }
+    };
+
+    // Special values. An exponent of all ones with the integer bit clear (pseudo-infinity,
+    // pseudo-NaN) and a non-zero exponent with the integer bit clear (unnormal) are invalid
+    // operands to the x87 unit, so they write as NaN does.
+    const bool IntegerBit = (Fields.Significand & ExtendedFormat::IntegerBit) != 0;
+    if (Fields.BiasedExponent == ExtendedFormat::ExponentAllOnes) {
+        if (IntegerBit && (Fields.Significand << 1) == 0) {
+            Put(Fields.Negative ? u"-INF" : u"INF");
+        } else {
+            Put(u"NAN");
+        }
+        return static_cast<std::size_t>(P - Out);
+    }
+    if (Fields.BiasedExponent == 0) { // both zeros and every subnormal
+        Put(u"0");
+        return 1;
+    }
+    if (!IntegerBit) {
+        Put(u"NAN");
+        return 3;
+    }
+
+    const DecimalForm Form = DecimalFormOf(Value, Fields);
+    char16_t Digits[16];
+    {
+        std::uint64_t Rest = Form.Digits;
+        for (int I = Form.DigitCount; I-- > 0;) {
+            Digits[I] = static_cast<char16_t>(u'0' + Rest % 10);
+            Rest /= 10;
+        }
+    }
+    const std::u16string_view DigitText(Digits, static_cast<std::size_t>(Form.DigitCount));
+
+    if (Fields.Negative) {
+        *P++ = u'-';
+    }
+    const int E = Form.Exponent;
+    if (E >= FixedLowestExponent && E <= FixedHighestExponent) {
+        if (E <= 0) {
+            *P++ = u'0';
+            *P++ = Separator;
+            for (int I = 0; I < -E; ++I) {
+                *P++ = u'0';
+            }
+            Put(DigitText);
+        } else if (Form.DigitCount <= E) {
+            Put(DigitText);
+            for (int I = Form.DigitCount; I < E; ++I) {
+                *P++ = u'0';
+            }
+        } else {
+            Put(DigitText.substr(0, static_cast<std::size_t>(E)));
+            *P++ = Separator;
+            Put(DigitText.substr(static_cast<std::size_t>(E)));
+        }
+    } else {
+        *P++ = Digits[0];
+        if (Form.DigitCount > 1) {
+            *P++ = Separator;
+            Put(DigitText.substr(1));
+        }
+        *P++ = u'E';
+        int Shown = E - 1;
+        if (Shown < 0) {
+            *P++ = u'-';
+            Shown = -Shown;
+        }
+        char16_t ExponentText[5];
+        int Length = 0;
+        do {
+            ExponentText[Length++] = static_cast<char16_t>(u'0' + Shown % 10);
+            Shown /= 10;
+        } while (Shown != 0);
+        while (Length > 0) {
+            *P++ = ExponentText[--Length];
+        }
+    }
+    return static_cast<std::size_t>(P - Out);
+}
+
+} // namespace
+} // namespace kvotarium::core
+
+Extended StrToFloat(std::u16string_view S, const TFormatSettings& Settings) {
+    Extended Result = 0;
+    if (!kvotarium::core::ReadNumber(S, Settings.DecimalSeparator, Result)) {
+        std::u16string Message;
+        Message.reserve(S.size() + 40);
+        Message += u'\'';
+        Message += S;
+        Message += u"' is not a valid floating point value";
+        throw EConvertError(std::move(Message));
+    }
+    return Result;
+}
+
+std::u16string FloatToStr(Extended Value, const TFormatSettings& Settings) {
+    char16_t Text[kvotarium::core::MaxTextLength];
+    const std::size_t Length = kvotarium::core::WriteNumber(Value, Settings.DecimalSeparator, Text);
+    return std::u16string(Text, Length);
+}

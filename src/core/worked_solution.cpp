@@ -1,1 +1,92 @@
 #include "core/worked_solution.h"
+
+#include "core/x87_environment.h"
+
+#include <limits>
+
+namespace kvotarium::core {
+namespace {
+
+// Box indexes, ComboBox1 to ComboBox6.
+enum Role : std::size_t { Quantity1, Unit, Time1, TimeUnit, Time2, Deed };
+
+// The faults of the calculation, raised by testing operands and results: with every fault
+// masked the unit gives an infinity on overflow and a subnormal or zero on underflow.
+// Operands are always finite: they come from StrToFloat, which never yields INF or NaN.
+bool IsBeyondRange(Extended Value) {
+    return Value > std::numeric_limits<Extended>::max() ||
+           Value < -std::numeric_limits<Extended>::max();
+}
+
+Extended Divide(Extended Dividend, Extended Divisor) {
+    if (Divisor == 0) {
+        if (Dividend == 0) {
+            throw EInvalidOp();
+        }
+        throw EZeroDivide();
+    }
+    X87ExtendedScope Scope;
+    X87ExtendedScope::Pin(Dividend);
+    Extended Quotient = Dividend / Divisor;
+    X87ExtendedScope::Pin(Quotient);
+    if (IsBeyondRange(Quotient)) {
+        throw EOverflow();
+    }
+    return Quotient;
+}
+
+Extended Multiply(Extended Left, Extended Right) {
+    X87ExtendedScope Scope;
+    X87ExtendedScope::Pin(Left);
+    Extended Product = Left * Right;
+    X87ExtendedScope::Pin(Product);
+    if (IsBeyondRange(Product)) {
+        throw EOverflow();
+    }
+    return Product;
+}
+
+} // namespace
+} // namespace kvotarium::core
+
+std::optional<WorkedSolution> SolveProportion(const ProportionChoice& Choice,
+                                              const TFormatSettings& Settings) {
+    using namespace kvotarium::core;
+    // Step 1: every box must have a selection, tested in box order.
+    for (const ProportionChoice::Box& Box : Choice.Boxes) {
+        if (!Box.Selected) {
+            return std::nullopt;
+        }
+    }
+    const std::u16string& Q1 = Choice.Boxes[Quantity1].Text;
+    const std::u16string& UnitText = Choice.Boxes[Unit].Text;
+    const std::u16string& T1 = Choice.Boxes[Time1].Text;
+    const std::u16string& TUnit = Choice.Boxes[TimeUnit].Text;
+    const std::u16string& T2 = Choice.Boxes[Time2].Text;
+    const std::u16string& DeedText = Choice.Boxes[Deed].Text;
+
+    // Steps 2 and 3: the lines made of texts alone.
+    WorkedSolution Solution;
+    Solution.Lines.reserve(6);
+    Solution.Lines.push_back(u"Utregning:");
+    Solution.Lines.push_back(Q1 + u" " + UnitText + u" : " + T1 + u" " + TUnit + u" = x " +
+                             UnitText + u" : " + T2 + u" " + TUnit);
+    Solution.Lines.push_back(u"(" + Q1 + u" " + UnitText + u" · " + T2 + u" " + TUnit + u") : " +
+                             T1 + u" " + TUnit + u" = x " + UnitText);
+    Solution.Lines.push_back(u"x " + UnitText + u" = (" + Q1 + u" " + UnitText + u" · " + T2 +
+                             u" " + TUnit + u") : " + T1 + u" " + TUnit);
+
+    // Steps 4 to 7: t2 and t1 are read, in that order, and divided.
+    const Extended Time2Value = StrToFloat(T2, Settings);
+    const Extended Time1Value = StrToFloat(T1, Settings);
+    const Extended Ratio = Divide(Time2Value, Time1Value); // tall1
+    Solution.Lines.push_back(u"x " + UnitText + u" = " + Q1 + u" " + UnitText + u" · " +
+                             FloatToStr(Ratio, Settings));
+
+    // Steps 8 to 11: q1 is read only after the division.
+    const Extended Answer = Multiply(Ratio, StrToFloat(Q1, Settings)); // tall2
+    const std::u16string AnswerText = FloatToStr(Answer, Settings);
+    Solution.Lines.push_back(u"x " + UnitText + u" = " + AnswerText + u" " + UnitText);
+    Solution.Answer = AnswerText + u" " + UnitText + u" " + DeedText + u" " + T2 + u" " + TUnit;
+    return Solution;
+}

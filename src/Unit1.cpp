@@ -13,7 +13,9 @@ namespace {
 // Shown in the "Om" box; keep in step with project(VERSION) in the top CMakeLists.txt.
 constexpr const char16_t* ProgramVersion = u"1.0.0";
 
-QString FromCore(const std::u16string& Text) { return QString::fromStdU16String(Text); }
+QString FromCore(const std::u16string& Text) {
+    return QString::fromStdU16String(Text);
+}
 
 // The window reads as a sentence and has no labels, so every input carries its role as an
 // accessible name and description. On Linux, Qt announces a combo box's current text as its
@@ -70,9 +72,9 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     Button1->setVisible(false);
     Button2->setText(QStringLiteral("Om"));
 
-    for (QWidget* Control : std::initializer_list<QWidget*>{
-             ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, Edit1, Edit2,
-             Edit3, Memo1}) {
+    for (QWidget* Control :
+         std::initializer_list<QWidget*>{ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5,
+                                         ComboBox6, Edit1, Edit2, Edit3, Memo1}) {
         SetBtnFaceColor(Control);
     }
 
@@ -136,9 +138,13 @@ void TForm1::ComboBox4Change(TObject*) {
     Button1->Click();
 }
 
-void TForm1::ComboBox3Change(TObject*) { Button1->Click(); }
+void TForm1::ComboBox3Change(TObject*) {
+    Button1->Click();
+}
 
-void TForm1::ComboBox5Change(TObject*) { Button1->Click(); }
+void TForm1::ComboBox5Change(TObject*) {
+    Button1->Click();
+}
 
 // The recalculation. Both fields change only after the whole solution is built, so a failure
 // leaves them as they were.

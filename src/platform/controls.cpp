@@ -4,11 +4,13 @@
 #include "platform/dispatch.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSignalBlocker>
-
 #include <climits>
 #include <new>
 #include <vector>
@@ -20,6 +22,43 @@ void SetBtnFaceColor(QWidget* Control) {
     }
     Control->setPalette(Palette);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The drop-down button at the width of the design (17 pixels, border included), in place of the
+// style's wider one: the quantity boxes are 62 pixels wide, and with the wider button their text
+// field cuts off the initial text "mengde".
+class TComboBoxStyle : public QProxyStyle {
+public:
+    static constexpr int ButtonWidth = 17;
+
+    QRect subControlRect(ComplexControl Control, const QStyleOptionComplex* Option, SubControl Part,
+                         const QWidget* Widget) const override {
+        QRect Rect = QProxyStyle::subControlRect(Control, Option, Part, Widget);
+        if (Control != CC_ComboBox || Option->direction != Qt::LeftToRight) {
+            return Rect;
+        }
+        const int ButtonLeft = Option->rect.right() - ButtonWidth + 1;
+        if (Part == SC_ComboBoxEditField) {
+            Rect.setRight(ButtonLeft - 1);
+        } else if (Part == SC_ComboBoxArrow) {
+            Rect.setLeft(ButtonLeft);
+        }
+        return Rect;
+    }
+};
+
+namespace {
+
+QStyle* ComboBoxStyle() {
+    static QPointer<TComboBoxStyle> Style;
+    if (Style.isNull()) {
+        Style = new TComboBoxStyle();
+        Style->setParent(qApp);
+    }
+    return Style.data();
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The entries of one box, and the view's window onto them.
@@ -88,7 +127,9 @@ void TComboBoxItems::Add(const QString& Entry) {
     }
 }
 
-int TComboBoxItems::Count() const { return FOwner.FModel->Count(); }
+int TComboBoxItems::Count() const {
+    return FOwner.FModel->Count();
+}
 
 const QString& TComboBoxItems::operator[](int Index) const {
     return FOwner.FModel->Entries().at(static_cast<std::size_t>(Index));
@@ -98,6 +139,7 @@ const QString& TComboBoxItems::operator[](int Index) const {
 
 TComboBox::TComboBox(QWidget* Parent)
     : QComboBox(Parent), FModel(new TComboBoxModel(this)), FItems(*this) {
+    setStyle(ComboBoxStyle());
     setModel(FModel);
     setEditable(true);
     setCompleter(nullptr);
@@ -120,7 +162,9 @@ TComboBox::TComboBox(QWidget* Parent)
 
 TComboBox::~TComboBox() = default;
 
-QString TComboBox::Text() const { return lineEdit()->text(); }
+QString TComboBox::Text() const {
+    return lineEdit()->text();
+}
 
 void TComboBox::SetText(const QString& NewText) {
     FItemIndex = -1;

@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
-
 #include <functional>
 
 class TObject {

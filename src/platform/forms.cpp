@@ -25,7 +25,8 @@ void LoadFontFromWine(const QString& Family) {
     if (QFontDatabase::hasFamily(Family)) {
         return;
     }
-    const QString File = QString::fromLatin1(WineFontFolder) + Family.toLower() + QStringLiteral(".ttf");
+    const QString File =
+        QString::fromLatin1(WineFontFolder) + Family.toLower() + QStringLiteral(".ttf");
     if (QFile::exists(File)) {
         QFontDatabase::addApplicationFont(File);
     }

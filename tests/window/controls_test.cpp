@@ -8,7 +8,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWidget>
-
 #include <memory>
 
 namespace {
@@ -72,7 +71,8 @@ struct CompletionRow {
 
 // Entries: 0 "kvinner", 1 "katter", 2 "Kvinne", 3 "menn", 4 "år", 5 "".
 const CompletionRow CompletionRows[] = {
-    // Name                              start     hl     idx keys     text        highlighted idx ch
+    // Name                              start     hl     idx keys     text        highlighted idx
+    // ch
     {"FirstLetterSelectsFirstInListOrder", u"", false, -1, u"k", u"kvinner", u"vinner", 0, 1},
     {"TypedLetterKeepsItsCase", u"", false, -1, u"K", u"Kvinner", u"vinner", 0, 1},
     {"NextLetterMovesToAnotherEntry", u"", false, -1, u"KA", u"KAtter", u"tter", 1, 2},

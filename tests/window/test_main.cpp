@@ -1,6 +1,5 @@
 // One QApplication for every window test, on the platform that CTest names (offscreen).
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {

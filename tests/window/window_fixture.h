@@ -12,9 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -94,4 +92,6 @@ inline void FocusWithAllHighlighted(TComboBox* Box) {
     Box->lineEdit()->selectAll();
 }
 
-inline QString Q(const char16_t* Text) { return QString::fromUtf16(Text); }
+inline QString Q(const char16_t* Text) {
+    return QString::fromUtf16(Text);
+}

@@ -9,7 +9,6 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <memory>
 
 namespace {
@@ -48,7 +47,9 @@ protected:
     std::unique_ptr<TForm1> Form;
 };
 
-QString Deed() { return QString::fromUtf8(DeedUtf8); }
+QString Deed() {
+    return QString::fromUtf8(DeedUtf8);
+}
 
 QStringList EntriesOf(const TComboBox* Box) {
     QStringList Entries;
@@ -108,14 +109,13 @@ TEST_F(WindowTest, Edit3EchoesEveryKeystrokeInComboBox4) {
         const char16_t* Text;
         const char16_t* Echo;
     } Steps[] = {
-        {Qt::Key_U, u"u", u"u"},         {Qt::Key_K, u"k", u"uk"},
-        {Qt::Key_E, u"e", u"uke"},       {Qt::Key_Backspace, u"", u"uk"},
-        {Qt::Key_Backspace, u"", u"u"},  {Qt::Key_Backspace, u"", u""},
-        {Qt::Key_Aring, u"Å", u"År"},    {Qt::Key_R, u"R", u"ÅR"},
+        {Qt::Key_U, u"u", u"u"},        {Qt::Key_K, u"k", u"uk"},
+        {Qt::Key_E, u"e", u"uke"},      {Qt::Key_Backspace, u"", u"uk"},
+        {Qt::Key_Backspace, u"", u"u"}, {Qt::Key_Backspace, u"", u""},
+        {Qt::Key_Aring, u"Å", u"År"},   {Qt::Key_R, u"R", u"ÅR"},
     };
     for (const auto& Step : Steps) {
-        QTest::sendKeyEvent(QTest::Click, Form->ComboBox4, Step.Key, Q(Step.Text),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, Form->ComboBox4, Step.Key, Q(Step.Text), Qt::NoModifier);
         EXPECT_EQ(Form->Edit3->Text(), Q(Step.Echo));
         EXPECT_EQ(Form->ComboBox4->Text(), Q(Step.Echo));
     }
@@ -133,8 +133,7 @@ TEST_F(WindowTest, TypedCompletionKeepsCaseInTheQuestionLine) {
 
     FocusWithAllHighlighted(Form->ComboBox6);
     QTest::keyClicks(Form->ComboBox6, QStringLiteral("KLAR"));
-    EXPECT_EQ(Form->Edit1->Text(),
-              QStringLiteral(", hvor mange Kvinner KLAR") + Deed().mid(4));
+    EXPECT_EQ(Form->Edit1->Text(), QStringLiteral(", hvor mange Kvinner KLAR") + Deed().mid(4));
 }
 
 // q1 = 2, t1 = 3, t2 = 4 with a decimal comma, all picked from the lists.
@@ -283,8 +282,8 @@ TEST_F(WindowTest, LayoutOfTheTwelveControls) {
     EXPECT_EQ(Form->Button2->text(), QStringLiteral("Om"));
     // The boxes, fields and memo have the face colour of buttons, not the white of an input.
     const QColor Face = Form->palette().color(QPalette::Button);
-    for (QWidget* Input : std::initializer_list<QWidget*>{Form->ComboBox1, Form->Edit1,
-                                                          Form->Memo1}) {
+    for (QWidget* Input :
+         std::initializer_list<QWidget*>{Form->ComboBox1, Form->Edit1, Form->Memo1}) {
         EXPECT_EQ(Input->palette().color(QPalette::Base), Face);
     }
 }

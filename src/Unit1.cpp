@@ -20,9 +20,14 @@ QString FromCore(const std::u16string& Text) {
 // The window reads as a sentence and has no labels, so every input carries its role as an
 // accessible name and description. On Linux, Qt announces a combo box's current text as its
 // name and passes only the description through: the description leads with the role.
+// A box's text field is an accessible object of its own, which would otherwise be nameless.
 void Describe(QWidget* Control, const QString& Name, const QString& Description) {
     Control->setAccessibleName(Name);
     Control->setAccessibleDescription(Description);
+    if (auto* Box = qobject_cast<QComboBox*>(Control)) {
+        Box->lineEdit()->setAccessibleName(Name);
+        Box->lineEdit()->setAccessibleDescription(Description);
+    }
 }
 
 template <class TControl>

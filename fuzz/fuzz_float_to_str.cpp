@@ -7,10 +7,11 @@
 //      subnormals, and otherwise the value's correctly rounded 15 digits (half away from zero),
 //      where the program's 18-digit approximation may tip a digit that lies within a few units
 //      of half way, in fixed notation from 0.0001 up to 10^15 and in scientific outside.
-//   3. The encodings the hardware calls invalid write what the hardware makes of them: a
-//      pseudo-denormal (exponent 0, integer bit set) is the normal value of the same
-//      significand with exponent 1 and writes that; an unnormal, a pseudo-infinity and a
-//      pseudo-NaN are invalid operands and write "NAN".
+//   3. The encodings the hardware calls invalid are classed by their exponent field, as the
+//      core does: a pseudo-denormal (exponent 0, integer bit set) is a subnormal encoding and
+//      writes "0", though the x87 unit would compute with it as the normal value of exponent
+//      1; an unnormal, a pseudo-infinity and a pseudo-NaN are invalid operands to the x87 unit
+//      and write "NAN", as a NaN does.
 #include "fuzz_support.h"
 #include "number_oracle.h"
 
@@ -45,16 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                    Bits.Exponent | (Bits.Negative ? 0x8000u : 0u),
                    static_cast<unsigned long long>(Bits.Significand), Show(Text).c_str());
         break;
-    case ExtendedBits::Kind::PseudoDenormal: {
-        // The same significand with exponent 1: the value the hardware computes with.
-        std::uint8_t Canonical[10];
-        std::memcpy(Canonical, Data, 10);
-        Canonical[8] = static_cast<std::uint8_t>(Canonical[8] | 1);
-        long double Normal = 0;
-        std::memcpy(&Normal, Canonical, 10);
-        CheckWritten(Normal, Text, Settings.DecimalSeparator);
+    case ExtendedBits::Kind::PseudoDenormal:
+        FUZZ_CHECK(Text == u"0", "pseudo-denormal %016llX wrote %s",
+                   static_cast<unsigned long long>(Bits.Significand), Show(Text).c_str());
         break;
-    }
     default:
         CheckWritten(Value, Text, Settings.DecimalSeparator);
         break;

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Start-up of the window against a minimal Qt 6 Widgets program (one label), measured from
+# outside the processes: time to the first mapped window (hyperfine around startup_probe) and
+# peak resident memory up to that moment (startup_probe's wait4). Runs on its own Xvfb display
+# without a window manager.
+#
+#   bench/startup/measure.sh [BUILD_DIR] [PROGRAM]
+#
+# BUILD_DIR holds the built bench/startup programs (default build/window). PROGRAM is the
+# window program to measure (default: the real kvotarium when it shows a window, else
+# startup_window, the window's start-up on its own). Cases, each in a working folder of its own:
+#   default   the four list files as a first start creates them, one entry each
+#   large     100,000 entries in each of the four files
+# Goals: default within 1.3x the baseline's time and 1.2x its peak memory; large within one
+# second of default.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build/window}" && pwd)
+bench=$build/bench/startup
+probe=$bench/startup_probe
+baseline=$bench/baseline_label
+runs=${KVOTARIUM_STARTUP_RUNS:-30}
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do
+    [ -S "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+program=${2:-}
+if [ -z "$program" ]; then
+    program=$bench/startup_window
+    if [ -x "$build/src/app/kvotarium" ] &&
+        (cd "$work" && "$probe" "$build/src/app/kvotarium" >/dev/null 2>&1); then
+        program=$build/src/app/kvotarium
+    fi
+fi
+echo "measuring: $program"
+
+mkdir -p "$work/default" "$work/large" "$work/baseline"
+(cd "$work/default" && "$probe" "$program" >/dev/null) # a first start creates the files
+python3 - "$work/large" <<'PY'
+import pathlib, sys
+d = pathlib.Path(sys.argv[1])
+n = 100_000
+lists = {
+    "mengde.txt": (str(i) for i in range(1, n + 1)),
+    "enhet.txt": (f"enhet{i}" for i in range(n)),
+    "gjerning.txt": (f"klarer å åpne pakke nummer {i} i løpet av" for i in range(n)),
+    "tidsenhet.txt": (f"tidsenhet{i}" for i in range(n)),
+}
+for name, entries in lists.items():
+    (d / name).write_bytes("".join(e + "\r\n" for e in entries).encode("cp1252"))
+PY
+
+# Peak memory: the median of the probe's figure over several starts.
+peak_kib() {
+    local dir=$1
+    shift
+    for _ in $(seq 9); do (cd "$dir" && "$probe" "$@") | awk '{print $2}'; done |
+        sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+hyperfine --style basic --warmup 3 --runs "$runs" --export-json "$work/times.json" \
+    -n baseline "cd $work/baseline && $probe $baseline" \
+    -n default "cd $work/default && $probe $program" \
+    -n large "cd $work/large && $probe $program"
+
+mem_baseline=$(peak_kib "$work/baseline" "$baseline")
+mem_default=$(peak_kib "$work/default" "$program")
+mem_large=$(peak_kib "$work/large" "$program")
+
+python3 - "$work/times.json" "$mem_baseline" "$mem_default" "$mem_large" <<'PY'
+import json, sys
+times = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+base, default, large = (times[k]["mean"] for k in ("baseline", "default", "large"))
+mb, md, ml = (int(x) for x in sys.argv[2:5])
+print()
+print(f"time to first window  baseline {base*1000:7.1f} ms   default {default*1000:7.1f} ms"
+      f"   large {large*1000:7.1f} ms")
+print(f"peak memory           baseline {mb/1024:7.1f} MiB  default {md/1024:7.1f} MiB"
+      f"  large {ml/1024:7.1f} MiB")
+print(f"default/baseline: time {default/base:.2f}x (goal 1.3x), memory {md/mb:.2f}x (goal 1.2x)")
+print(f"large - default: {(large-default)*1000:.0f} ms (goal under 1000 ms)")
+PY

@@ -156,7 +156,7 @@ bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
     const char16_t* const IntegerRest = GatherWhole(IntegerBegin, IntegerEnd, Whole);
     const char16_t* const FractionRest =
         IntegerRest == IntegerEnd ? GatherWhole(FractionBegin, FractionEnd, Whole) : FractionBegin;
-    const bool AllGathered = FractionRest == FractionEnd;
+    const bool AllGathered = IntegerRest == IntegerEnd && FractionRest == FractionEnd;
 
     // Shortcuts that need no rounding: zero scales to zero, and a whole number with no power
     // to apply is its own value.

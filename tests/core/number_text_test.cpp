@@ -1,0 +1,308 @@
+// Reading and writing number texts: the edge-case tables, each run with "," and with "." as the
+// decimal separator, the failure message, and the caller's floating-point environment.
+
+#include "core/number_text.h"
+#include "extended_bits.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Limits = std::numeric_limits<Extended>;
+
+// Rows are written with "," as the separator; under "." the two characters trade places, so
+// "1.5" (invalid under ",") becomes "1,5" (invalid under ".").
+std::u16string WithSeparator(std::u16string Text, char16_t Separator) {
+    if (Separator == u'.') {
+        for (char16_t& C : Text) {
+            C = C == u',' ? u'.' : C == u'.' ? u',' : C;
+        }
+    }
+    return Text;
+}
+
+std::u16string ZerosAfter(std::u16string_view Head, std::size_t Zeros) {
+    return std::u16string(Head) + std::u16string(Zeros, u'0');
+}
+
+class NumberTextTest : public testing::TestWithParam<char16_t> {
+protected:
+    TFormatSettings Settings{GetParam()};
+    std::u16string Local(std::u16string Text) const { return WithSeparator(std::move(Text), GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Separators, NumberTextTest, testing::Values(u',', u'.'),
+                         [](const testing::TestParamInfo<char16_t>& Info) {
+                             return Info.param == u',' ? std::string("Comma") : std::string("Point");
+                         });
+
+struct ReadRow {
+    const char* Name;
+    std::u16string Text;
+    Extended Expected;
+};
+
+TEST_P(NumberTextTest, ReadsValidTexts) {
+    const std::vector<ReadRow> Rows = {
+        // name                            text                     value
+        {"whole number", u"12", 12.0L},
+        {"spaces and sign around", u"  -1,5  ", -1.5L},
+        {"plus sign", u"+3", 3.0L},
+        {"leading zeros", u"00012", 12.0L},
+        {"leading separator", u",5", 0.5L},
+        {"trailing separator", u"1,", 1.0L},
+        {"separator alone is positive zero", u",", 0.0L},
+        {"minus zero is negative zero", u"-0", -0.0L},
+        {"minus separator is negative zero", u"-,", -0.0L},
+        {"trailing fraction zeros", u"1,000", 1.0L},
+        // Exponents:
+        {"lower-case e", u"1e3", 1000.0L},
+        {"upper-case E", u"1E3", 1000.0L},
+        {"exponent plus sign", u"1E+3", 1000.0L},
+        {"fraction and negative exponent", u"2,5E-3", 0xA3D70A3D70A3D70Ap-72L},
+        {"E without digits", u"1E", 1.0L},
+        {"E and plus without digits", u"1E+", 1.0L},
+        {"E and minus without digits", u"1E-", 1.0L},
+        {"exponent 499 with leading zeros", u"1E0000499", 0xC7C265EA160544ACp+1594L},
+        {"separator with exponent", u",E5", 0.0L},
+        {"zero with exponent 4999", u"0E4999", 0.0L},
+        {"largest power below the range", u"1E4932", 0xD72CB2A95C7EF6CDp+16320L},
+        {"just below the largest finite", u"1,1E4932", 0xECB12AED7F5875E1p+16320L},
+        // Underflow is no failure:
+        {"subnormal", u"1E-4940", 0x663278E62p-16445L},
+        {"scaled below the smallest subnormal", u"1E-4999", 0.0L},
+        {"minus sign kept on underflow to zero", u"-1E-4999", -0.0L},
+        // Every step rounds, so results can miss the nearest value:
+        {"2^66 - 13, one unit below the nearest", u"73786976294838206451", 0xFFFFFFFFFFFFFFFCp+2L},
+        {"4932 fraction zeros accumulate to 10^4932", ZerosAfter(u"1,", 4932), 1.0L},
+        {"many leading fraction zeros", ZerosAfter(u"0,", 6000) + u"1", 0.0L},
+    };
+    for (const ReadRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const std::u16string Text = Local(Row.Text);
+        EXPECT_EQ(BitsOf(StrToFloat(Text, Settings)), BitsOf(Row.Expected));
+    }
+}
+
+TEST_P(NumberTextTest, AccumulationDoesNotRoundToNearest) {
+    // The nearest extended value to 73786976294838206451 is 2^66 - 12; reading gives 2^66 - 16,
+    // because 7378697629483820645 * 10 rounds to even before the last digit is added.
+    EXPECT_NE(BitsOf(StrToFloat(u"73786976294838206451", Settings)),
+              BitsOf(0xFFFFFFFFFFFFFFFDp+2L));
+}
+
+struct InvalidRow {
+    const char* Name;
+    std::u16string Text;
+};
+
+TEST_P(NumberTextTest, RejectsInvalidTextsNamingThemWhole) {
+    const std::vector<InvalidRow> Rows = {
+        // Overflow:
+        {"just above the largest finite", u"1,2E4932"},
+        {"largest writable exponent", u"1E4999"},
+        {"4933 fraction zeros overflow the digits", ZerosAfter(u"1,", 4933)},
+        // Exponent digits stop at 500:
+        {"digit left after the exponent reached 500", u"1E5000"},
+        {"negative exponent 5000", u"1E-5000"},
+        // Grammar:
+        {"the other separator", u"1.5"},
+        {"thousands space", u"1 000"},
+        {"empty", u""},
+        {"spaces alone", u"  "},
+        {"lone plus", u"+"},
+        {"lone minus", u"-"},
+        {"exponent without mantissa", u"E5"},
+        {"tab before", u"\t1"},
+        {"no-break space after", u"1\u00A0"},
+        {"space after sign", u"- 5"},
+        {"sign at the end", u"5-"},
+        {"space before E", u"1 E5"},
+        {"space inside exponent", u"1E 5"},
+        {"two separators", u"1,2,3"},
+        {"two signs", u"+-1"},
+        {"hexadecimal", u"0x10"},
+        {"INF", u"INF"},
+        {"NAN", u"NAN"},
+        {"Arabic-Indic digit", u"\u0661"},
+        {"fullwidth digit", u"\uFF11"},
+    };
+    for (const InvalidRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const std::u16string Text = Local(Row.Text);
+        try {
+            StrToFloat(Text, Settings);
+            ADD_FAILURE() << "read as a number";
+        } catch (const EConvertError& Error) {
+            EXPECT_EQ(Error.Message(), u"'" + Text + u"' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(NumberTextMessage, WhatIsTheMessageInUtf8) {
+    try {
+        StrToFloat(u" x\u00E5 ", TFormatSettings{u','});
+        ADD_FAILURE() << "read as a number";
+    } catch (const EConvertError& Error) {
+        EXPECT_STREQ(Error.what(), "' x\xC3\xA5 ' is not a valid floating point value");
+    }
+}
+
+struct WriteRow {
+    const char* Name;
+    Extended Value;
+    std::u16string Text;
+};
+
+TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
+    const Extended TenThousandth = 0xD1B71758E219652Cp-77L; // read from 0,0001
+    const std::vector<WriteRow> Rows = {
+        // name                              value                         text
+        {"4 / 3", 4.0L / 3.0L, u"1,33333333333333"},
+        {"8 / 3", 8.0L / 3.0L, u"2,66666666666667"},
+        {"(4 / 3) * 2", 4.0L / 3.0L * 2.0L, u"2,66666666666667"},
+        {"1 / 3", 1.0L / 3.0L, u"0,333333333333333"},
+        {"2 / 3", 2.0L / 3.0L, u"0,666666666666667"},
+        {"100 / 3", 100.0L / 3.0L, u"33,3333333333333"},
+        {"1 / 9999", 1.0L / 9999.0L, u"0,0001000100010001"},
+        {"0,0001: lowest fixed", TenThousandth, u"0,0001"},
+        {"0,00001", 0xA7C5AC471B478423p-80L, u"1E-5"},
+        {"-0,00001", -0xA7C5AC471B478423p-80L, u"-1E-5"},
+        {"0,0001 / 3", TenThousandth / 3.0L, u"3,33333333333333E-5"},
+        {"0,000123: E = -3", 0.000123L, u"0,000123"},
+        {"0,5", 0.5L, u"0,5"},
+        {"1234,5", 1234.5L, u"1234,5"},
+        {"-2,5", -2.5L, u"-2,5"},
+        {"150000000000000: zeros padded", 150000000000000.0L, u"150000000000000"},
+        {"999999999999999: highest fixed", 999999999999999.0L, u"999999999999999"},
+        {"999999999999999,5: all nines carry", 999999999999999.5L, u"1E15"},
+        {"10^15: lowest scientific", 1e15L, u"1E15"},
+        {"10^16", 1e16L, u"1E16"},
+        {"123456789012345678", 123456789012345678.0L, u"1,23456789012346E17"},
+        {"123456789,123456789", 0xEB79A2A3F35BA6E7p-37L, u"123456789,123457"},
+        {"1,5E300", 0x8F596B3002C1A5E1p+934L, u"1,5E300"},
+        {"longest text", -1.23456789012345e-4001L, u"-1,23456789012345E-4001"},
+        // Only these rules give:
+        {"read from 9,999999999999995", 0x9FFFFFFFFFFFE97Bp-60L, u"10"},
+        {"read from 1234567890123,125", 0x8FB8FD8265900000p-23L, u"1234567890123,13"},
+        {"read from 0,00009999999999999995", 0xD1B71758E21947A8p-77L, u"0,0001"},
+        {"below 10^16 the scaled value carries to 10^18", 0x8E1BC9BF03FFFFFFp-10L, u"1E16"},
+        // Range ends:
+        {"largest finite", Limits::max(), u"1,18973149535723E4932"},
+        {"smallest normal", Limits::min(), u"3,36210314311209E-4932"},
+        {"zero", 0.0L, u"0"},
+        {"negative zero", -0.0L, u"0"},
+        {"smallest subnormal", Limits::denorm_min(), u"0"},
+        {"largest subnormal", FromBits(false, 0, 0x7FFFFFFFFFFFFFFF), u"0"},
+        {"negative subnormal", -Limits::denorm_min(), u"0"},
+        {"infinity", Limits::infinity(), u"INF"},
+        {"negative infinity", -Limits::infinity(), u"-INF"},
+        {"NaN", Limits::quiet_NaN(), u"NAN"},
+        {"NaN with the sign bit", -Limits::quiet_NaN(), u"NAN"},
+    };
+    for (const WriteRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(FloatToStr(Row.Value, Settings), Local(Row.Text));
+    }
+}
+
+TEST_P(NumberTextTest, RoundTripsKnownOutcomes) {
+    // name, text read, text written
+    const struct {
+        const char* Name;
+        std::u16string Read;
+        std::u16string Written;
+    } Rows[] = {
+        {"nines round up to 10", u"9,999999999999995", u"10"},
+        {"half on the 18 digits rounds away", u"1234567890123,125", u"1234567890123,13"},
+        {"rounds up into fixed notation", u"0,00009999999999999995", u"0,0001"},
+        {"all nines after the separator", u"999999999999999,5", u"1E15"},
+        {"nine digits after the separator", u"123456789,123456789", u"123456789,123457"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(FloatToStr(StrToFloat(Local(Row.Read), Settings), Settings), Local(Row.Written));
+    }
+}
+
+// Words of the x87 control and status registers as glibc's fenv_t holds them.
+struct FpState {
+    unsigned short Control;
+    unsigned short Flags;
+    unsigned int Mxcsr;
+    friend bool operator==(const FpState&, const FpState&) = default;
+    friend void PrintTo(const FpState& S, std::ostream* Out) {
+        *Out << std::hex << "control 0x" << S.Control << " flags 0x" << S.Flags << " mxcsr 0x"
+             << S.Mxcsr << std::dec;
+    }
+};
+
+FpState CurrentFpState() {
+    std::fenv_t Env;
+    std::fegetenv(&Env);
+    return {Env.__control_word, static_cast<unsigned short>(Env.__status_word & 0x3F),
+            Env.__mxcsr};
+}
+
+void SetX87Control(unsigned short Control) { asm volatile("fldcw %0" ::"m"(Control)); }
+
+// Runs Action under a hostile environment: rounding upwards and a 53-bit significand, and either
+// inexact and underflow pending, or (Trap) every fault unmasked. A pending flag of an unmasked
+// fault would trap at the caller's next instruction, so the two do not go together.
+template <typename Action>
+void UnderHostileEnvironment(bool Trap, Action&& Run, FpState& Before, FpState& After) {
+    std::fenv_t Saved;
+    std::fegetenv(&Saved);
+    std::fesetround(FE_UPWARD);
+    if (!Trap) {
+        std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);
+    }
+    unsigned short Control;
+    asm volatile("fnstcw %0" : "=m"(Control));
+    SetX87Control(static_cast<unsigned short>((Control & ~0x0300) | 0x0200)); // 53-bit
+    if (Trap) {
+        feenableexcept(FE_ALL_EXCEPT);
+    }
+    Before = CurrentFpState();
+    Run();
+    After = CurrentFpState();
+    std::fesetenv(&Saved);
+}
+
+TEST(NumberTextEnvironment, ReadingAndWritingLeaveTheCallersEnvironmentAsFound) {
+    const TFormatSettings Comma{u','};
+    for (const bool Trap : {false, true}) {
+        SCOPED_TRACE(Trap ? "faults unmasked" : "faults masked");
+        Extended Tenth = 0;
+        Extended Tiny = 0;
+        bool OverflowRejected = false;
+        std::u16string Third;
+        FpState Before;
+        FpState After;
+        UnderHostileEnvironment(
+            Trap,
+            [&] {
+                Tenth = StrToFloat(u"0,1", Comma);
+                Tiny = StrToFloat(u"1E-4940", Comma);
+                try {
+                    StrToFloat(u"1,2E4932", Comma);
+                } catch (const EConvertError&) {
+                    OverflowRejected = true;
+                }
+                Third = FloatToStr(0xAAAAAAAAAAAAAAABp-65L, Comma);
+            },
+            Before, After);
+        EXPECT_EQ(After, Before);
+        EXPECT_EQ(BitsOf(Tenth), BitsOf(0xCCCCCCCCCCCCCCCDp-67L)); // nearest, not rounded up
+        EXPECT_EQ(BitsOf(Tiny), BitsOf(0x663278E62p-16445L));
+        EXPECT_TRUE(OverflowRejected);
+        EXPECT_EQ(Third, u"0,333333333333333");
+    }
+}
+
+} // namespace

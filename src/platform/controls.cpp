@@ -412,6 +412,23 @@ void TComboBox::keyPressEvent(QKeyEvent* Event) {
     QComboBox::keyPressEvent(Event);
 }
 
+// A character composed with a dead key or an input method (é, for one) arrives as a commit, not
+// as a key; a plain commit is a typed character like any other.
+void TComboBox::inputMethodEvent(QInputMethodEvent* Event) {
+    PublishEntries();
+    const QString Typed = Event->commitString();
+    bool IsCharacter =
+        !Typed.isEmpty() && Event->preeditString().isEmpty() && Event->replacementLength() == 0;
+    for (const QChar C : Typed) {
+        IsCharacter = IsCharacter && C.isPrint();
+    }
+    if (IsCharacter && AutoComplete(Typed)) {
+        Event->accept();
+        return;
+    }
+    QComboBox::inputMethodEvent(Event);
+}
+
 void TComboBox::mousePressEvent(QMouseEvent* Event) {
     PublishEntries();
     QComboBox::mousePressEvent(Event);

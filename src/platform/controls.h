@@ -105,6 +105,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
 #if QT_CONFIG(wheelevent)
     void wheelEvent(QWheelEvent* Event) override;

@@ -3,6 +3,7 @@
 
 #include "window_fixture.h"
 
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -121,6 +122,22 @@ TEST_F(ComboBoxTest, AutoCompletion) {
         }
         EXPECT_EQ(Box->Items().Count(), 6) << "typing never adds to the list";
     }
+}
+
+TEST_F(ComboBoxTest, ComposedCharacterCompletesLikeATypedOne) {
+    Box->SetText(QString());
+    QInputMethodEvent Composed;
+    Composed.setCommitString(Q(u"Å"));
+    QApplication::sendEvent(Box, &Composed);
+    EXPECT_EQ(Box->Text(), Q(u"År"));
+    EXPECT_EQ(Box->ItemIndex(), 4);
+    ASSERT_EQ(Changes.size(), 1U);
+
+    Composed.setCommitString(QStringLiteral("x"));
+    QApplication::sendEvent(Box, &Composed);
+    EXPECT_EQ(Box->Text(), Q(u"Åx"));
+    EXPECT_EQ(Box->ItemIndex(), -1);
+    EXPECT_EQ(Changes.size(), 2U);
 }
 
 TEST_F(ComboBoxTest, EveryPickFiresWithTextAndIndexAlreadyUpdated) {

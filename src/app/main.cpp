@@ -1,1 +1,12 @@
-int main() { return 0; }
+// Kvotarium's entry point: the main sequence. The application object already exists (the
+// platform's start-up made it, with the floating-point environment and the default title).
+#include "Unit1.h"
+#include "platform/application.h"
+
+int main() {
+    Application.Initialize();
+    Application.MainFormOnTaskBar = true;
+    Application.CreateForm(Form1);
+    Application.Run();
+    return 0;
+}

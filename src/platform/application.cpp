@@ -110,7 +110,8 @@ TApplication::~TApplication() {
     // Run tears the toolkit down in order. If it never ran (a test program), Qt is left to the
     // end of the process: destroying it now, after main, would touch Qt's own globals, which
     // may be gone already.
-    (void)FQt.release();
+    static QApplication* const LeftToTheEndOfTheProcess = FQt.release();
+    (void)LeftToTheEndOfTheProcess;
 }
 
 void TApplication::Initialize() {

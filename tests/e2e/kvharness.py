@@ -1,0 +1,376 @@
+"""Drives the real kvotarium on a virtual X display, as a user would.
+
+A small, reusable harness for end-to-end tests and tools:
+
+    with VirtualDisplay() as display:                  # Xvfb on a free display, plus openbox
+        with Program(display, exe, cwd=folder) as app:  # the program in a working directory
+            box = app.error_box("kvotarium")            # waits for the box; caption and text
+            box.press_ok()
+            main = app.main_window()                    # waits for the window "Kvotarium"
+            app.pick(main, "ComboBox1", "5")            # types into a box; "Down" picks
+            text = app.read_text(main, "Memo1")         # selects all and copies
+            app.close(main)                             # Alt+F4
+            assert app.wait_exit() == 0
+
+Keys and clicks go through the X test extension (xdotool), so the program sees them as real
+input; the window manager gives focus and turns Alt+F4 into a close request. Texts are read
+back through the clipboard (xclip): the memo and the edits by Ctrl+A, Ctrl+C, an error box by
+Ctrl+C, which copies its caption and text.
+
+Every wait has a time-out and polls, so a slow machine costs time, not a flaky failure.
+Missing tools raise Skip; a test program turns it into exit code 77 (SKIP_RETURN_CODE).
+
+As a command, `kvharness.py screenshot <program> <png> [--cwd DIR]` starts the program on a
+virtual display, saves a PNG of its window and closes it (scripts/run.sh uses it).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+MAIN_CAPTION = "Kvotarium"
+
+# Where a user clicks on each control: a point inside it, in client-area pixels at 96 dpi (the
+# window's designed layout; the drop-down boxes are clicked in their text field, left of the
+# arrow).
+CONTROL_POINTS = {
+    "ComboBox1": (20, 18),
+    "ComboBox2": (90, 18),
+    "ComboBox6": (180, 18),
+    "ComboBox3": (460, 18),
+    "ComboBox4": (530, 18),
+    "ComboBox5": (460, 47),
+    "Edit1": (200, 47),
+    "Edit3": (590, 47),
+    "Memo1": (300, 110),
+    "Edit2": (300, 169),
+}
+
+
+class Skip(Exception):
+    """A tool the test needs is missing."""
+
+
+class HarnessError(AssertionError):
+    """The program did not do what the test waited for."""
+
+
+def require(*tools):
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        raise Skip("missing tools: " + ", ".join(missing))
+
+
+def poll(what, condition, timeout=10.0, interval=0.1):
+    """Calls condition until it returns something truthy; raises HarnessError on time-out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise HarnessError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+class VirtualDisplay:
+    """Xvfb on a display number that Xvfb itself picks free, with openbox as window manager."""
+
+    def __init__(self, width=1024, height=768, window_manager=True):
+        self.width = width
+        self.height = height
+        self.window_manager = window_manager
+        self.name = None
+        self._xvfb = None
+        self._wm = None
+        self._logs = tempfile.TemporaryDirectory(prefix="kv-display-")
+
+    @property
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("XAUTHORITY", None)
+        return env
+
+    def run(self, *args, check=True, input=None, timeout=10):
+        """Runs an X client (xdotool, xclip, xprop ...) on this display; returns its stdout."""
+        done = subprocess.run(args, env=self.env, input=input, capture_output=True,
+                              timeout=timeout)
+        if check and done.returncode != 0:
+            raise HarnessError(f"{' '.join(args)} failed ({done.returncode}): "
+                               f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout.decode("utf-8", errors="replace")
+
+    def __enter__(self):
+        require("Xvfb", "xdotool", "xclip", "xprop", "xwininfo")
+        if self.window_manager:
+            require("openbox")
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(self._logs.name, "xvfb.log"), "wb")
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=log, stderr=log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(16)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.__exit__(None, None, None)
+            raise HarnessError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        if self.window_manager:
+            wm_log = open(os.path.join(self._logs.name, "openbox.log"), "wb")
+            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdout=wm_log, stderr=wm_log)
+            poll("the window manager", lambda: "window id" in self.run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=15)
+        return self
+
+    def __exit__(self, *exc):
+        for process in (self._wm, self._xvfb):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self._logs.cleanup()
+        return False
+
+    # Keyboard, mouse and clipboard.
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--delay", "40", *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "60", text)
+
+    def click(self, window, x, y):
+        self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+
+    def activate(self, window):
+        # windowactivate asks the window manager; it may lose a race with a window that is
+        # just being mapped, so try a few times.
+        for _ in range(5):
+            try:
+                self.run("xdotool", "windowactivate", "--sync", window, check=False, timeout=3)
+            except subprocess.TimeoutExpired:
+                pass
+            if self.active_window() == window:
+                return
+            time.sleep(0.2)
+        raise HarnessError(f"could not activate window {window}")
+
+    def active_window(self):
+        return self.run("xdotool", "getactivewindow", check=False).strip()
+
+    def set_clipboard(self, text):
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
+                       input=text.encode(), timeout=10, check=True)
+
+    def clipboard(self):
+        return self.run("xclip", "-selection", "clipboard", "-o", check=False)
+
+    def copy(self, *keys_before):
+        """Presses keys_before and Ctrl+C, and returns what that put on the clipboard."""
+        sentinel = f"<kvharness {time.monotonic_ns()}>"
+        self.set_clipboard(sentinel)
+        self.key(*keys_before, "ctrl+c")
+        return poll("the clipboard to change", lambda: (
+            lambda text: text if text != sentinel else None)(self.clipboard()), timeout=5)
+
+    def screenshot(self, window, png):
+        """Saves a PNG of the window with the window manager's frame around it."""
+        require("xwd", "convert")
+        info = self.run("xwininfo", "-id", window)
+        field = lambda name: int(re.search(name + r":\s*(-?\d+)", info).group(1))
+        x, y = field("Absolute upper-left X"), field("Absolute upper-left Y")
+        width, height = field("Width"), field("Height")
+        extents = re.findall(r"\d+", self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS",
+                                               check=False).partition("=")[2])
+        left, right, top, bottom = (int(e) for e in extents) if len(extents) == 4 else (0,) * 4
+        crop = (f"{width + left + right}x{height + top + bottom}"
+                f"+{max(x - left, 0)}+{max(y - top, 0)}")
+        xwd = subprocess.run(["xwd", "-silent", "-root"], env=self.env, capture_output=True,
+                             timeout=20, check=True).stdout
+        subprocess.run(["convert", "xwd:-", "-crop", crop, "+repage", "png:" + png], input=xwd,
+                       timeout=20, check=True)
+
+
+class ErrorBox:
+    """A message box of the program: its window, caption and text."""
+
+    def __init__(self, program, window, caption, text):
+        self.program = program
+        self.window = window
+        self.caption = caption
+        self.text = text
+
+    def press_ok(self):
+        display = self.program.display
+        display.activate(self.window)
+        display.key("Return")
+        poll("the box to close", lambda: self.window not in self.program.windows(), timeout=10)
+
+
+class Program:
+    """The program, started in a working directory on a virtual display."""
+
+    def __init__(self, display, executable, cwd, env=None):
+        self.display = display
+        self.executable = executable
+        self.cwd = cwd
+        self.extra_env = env or {}
+        self.process = None
+        self._output = tempfile.TemporaryFile()
+
+    def __enter__(self):
+        env = self.display.env
+        env.update(self.extra_env)
+        self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=env,
+                                        stdout=self._output, stderr=subprocess.STDOUT)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        return False
+
+    def output(self):
+        self._output.seek(0)
+        return self._output.read().decode(errors="replace")
+
+    def windows(self):
+        """The ids of the program's visible top-level windows."""
+        if self.process.poll() is not None:
+            raise HarnessError(f"the program ended with {self.process.returncode}:\n"
+                               + self.output())
+        found = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                                 str(self.process.pid), check=False)
+        return found.split()
+
+    def name(self, window):
+        return self.display.run("xdotool", "getwindowname", window, check=False).rstrip("\n")
+
+    def find_window(self, caption):
+        for window in self.windows():
+            if self.name(window) == caption:
+                return window
+        return None
+
+    def wait_window(self, caption, timeout=20):
+        return poll(f"a window named {caption!r}", lambda: self.find_window(caption),
+                    timeout=timeout)
+
+    def main_window(self, timeout=20):
+        window = self.wait_window(MAIN_CAPTION, timeout)
+        self.display.activate(window)
+        return window
+
+    def error_box(self, caption="kvotarium", timeout=20):
+        window = self.wait_window(caption, timeout)
+        self.display.activate(window)
+        copied = self.display.copy()
+        # The box copies itself as: rule, caption, rule, text, rule, button, rule.
+        parts = re.split(r"^-{20,}\n", copied, flags=re.M)
+        if len(parts) < 5:
+            raise HarnessError(f"the box copied something unexpected: {copied!r}")
+        return ErrorBox(self, window, parts[1].rstrip("\n"), parts[2][:-1])
+
+    def click(self, window, control):
+        x, y = CONTROL_POINTS[control]
+        self.display.click(window, x, y)
+
+    def pick(self, window, box, text=None, downs=0):
+        """Focuses a drop-down box and picks an entry: by typing text over the whole box text
+        (auto-completion selects the first entry it begins), or by pressing Down `downs`
+        times."""
+        self.display.activate(window)
+        self.click(window, box)
+        if text is not None:
+            self.display.key("ctrl+a")
+            self.display.type(text)
+        for _ in range(downs):
+            self.display.key("Down")
+
+    def read_text(self, window, control):
+        """The text of an edit field or the memo, by selecting all of it and copying it."""
+        self.display.activate(window)
+        self.click(window, control)
+        return self.display.copy("ctrl+a")
+
+    def close(self, window):
+        self.display.activate(window)
+        self.display.key("alt+F4")
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"the program did not end within {timeout} s") from None
+
+
+def folder_snapshot(folder):
+    """Every entry of a folder with its kind, size, modification time and bytes."""
+    snapshot = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        info = os.lstat(path)
+        content = None
+        if os.path.isfile(path):
+            with open(path, "rb") as file:
+                content = file.read()
+        snapshot[name] = (info.st_mode, info.st_size, info.st_mtime_ns, content)
+    return snapshot
+
+
+def screenshot_command(args):
+    with VirtualDisplay() as display:
+        with Program(display, os.path.abspath(args.program), args.cwd) as app:
+            window = app.main_window()
+            time.sleep(0.5)  # let the first paint finish
+            display.screenshot(window, args.png)
+            app.close(window)
+            code = app.wait_exit()
+    if code != 0:
+        raise HarnessError(f"the program ended with {code}")
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    commands = parser.add_subparsers(dest="command", required=True)
+    shot = commands.add_parser("screenshot", help="save a PNG of the window on a virtual display")
+    shot.add_argument("program")
+    shot.add_argument("png")
+    shot.add_argument("--cwd", default=os.getcwd())
+    args = parser.parse_args(argv)
+    try:
+        screenshot_command(args)
+    except Skip as skip:
+        print(f"kvharness: cannot run without a display: {skip}", file=sys.stderr)
+        return SKIP
+    except HarnessError as error:
+        print(f"kvharness: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,10 +1,9 @@
 // The application object: its default title and the creation of forms.
 #include "platform/application.h"
-#include "platform/dispatch.h"
+#include "platform/forms.h"
 #include "platform/message_box.h"
 #include "platform/title.h"
 
-#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -45,17 +44,16 @@ TEST(Title, ComesFromTheRunningExecutable) {
 
 namespace {
 
-// Stands in for a form: a widget whose creation handler runs inside the catch-all, as TForm's
-// AfterConstruction runs OnCreate.
-class TTestForm : public QWidget {
+// A form whose creation handler is set per test.
+class TTestForm : public TForm {
 public:
-    static inline std::function<void(TTestForm&)> OnCreate;
-    void AfterConstruction() {
-        Dispatch([this] {
-            if (OnCreate) {
-                OnCreate(*this);
+    static inline std::function<void(TTestForm&)> Create;
+    TTestForm() {
+        OnCreate = [this](TObject*) {
+            if (Create) {
+                Create(*this);
             }
-        });
+        };
     }
     int Steps = 0;
 };
@@ -80,7 +78,7 @@ TEST(CreateForm, AFailingCreationHandlerIsReportedAtOnceAndTheFormKeepsWhatItDid
             FormVisibleWhileShown = Form1 != nullptr && Form1->isVisible();
             return IDOK;
         });
-    TTestForm::OnCreate = [](TTestForm& Form) {
+    TTestForm::Create = [](TTestForm& Form) {
         Form.Steps = 1;
         throw EInOutError(u"File access denied", 5);
     };
@@ -96,7 +94,7 @@ TEST(CreateForm, AFailingCreationHandlerIsReportedAtOnceAndTheFormKeepsWhatItDid
     EXPECT_FALSE(FormVisibleWhileShown);
 
     // Only the first form becomes the main form.
-    TTestForm::OnCreate = nullptr;
+    TTestForm::Create = nullptr;
     Application.CreateForm(Form2);
     ASSERT_NE(Form2, nullptr);
     EXPECT_EQ(Application.MainForm(), Form1);

@@ -56,18 +56,22 @@ std::size_t CountEntries(const Byte* Text, std::size_t Size) {
 }
 
 // Index of the first CR or LF in Text[From, Size), or Size. Eight bytes at a time: a word
-// without a byte below 0x0E holds neither.
+// without a byte below 0x0E holds neither, and one that has such a byte (a tab, say) is looked
+// at byte by byte.
 std::size_t FindLineEnd(const Byte* Text, std::size_t From, std::size_t Size) {
     constexpr std::uint64_t Ones = 0x0101010101010101ULL;
     constexpr std::uint64_t Highs = 0x8080808080808080ULL;
     std::size_t I = From;
-    while (I + 8 <= Size) {
+    for (; I + 8 <= Size; I += 8) {
         std::uint64_t Word;
         std::memcpy(&Word, Text + I, 8);
         if (((Word - Ones * 0x0E) & ~Word & Highs) != 0) {
-            break; // some byte below 0x0E: look at this word byte by byte
+            for (std::size_t J = I; J < I + 8; ++J) {
+                if (Text[J] == CR || Text[J] == LF) {
+                    return J;
+                }
+            }
         }
-        I += 8;
     }
     for (; I < Size; ++I) {
         if (Text[I] == CR || Text[I] == LF) {
@@ -129,6 +133,20 @@ std::size_t DecodeUtf8(const Byte* In, std::size_t Size, char16_t* Out) {
         return At < Size && In[At] >= Low && In[At] <= High;
     };
     while (I < Size) {
+        if (I + 8 <= Size) {
+            std::uint64_t Word;
+            std::memcpy(&Word, In + I, 8);
+            if ((Word & 0x8080808080808080ULL) == 0) {
+                if (Out != nullptr) {
+                    for (std::size_t K = 0; K < 8; ++K) {
+                        Out[O + K] = In[I + K];
+                    }
+                }
+                I += 8;
+                O += 8;
+                continue;
+            }
+        }
         const Byte Lead = In[I];
         if (Lead < 0x80) {
             if (Out != nullptr) {
@@ -221,18 +239,56 @@ template <bool BigEndian> char16_t Utf16UnitAt(const Byte* Units, std::size_t I)
                      : static_cast<char16_t>(Second << 8 | First);
 }
 
+// Index of the first NUL, CR or LF among Units[From, Count), or Count. Four units at a time,
+// as for bytes: a word without a unit below 0x000E holds none of them.
+template <bool BigEndian>
+std::size_t FindUnitEnd(const Byte* Units, std::size_t From, std::size_t Count) {
+    constexpr std::uint64_t Lanes = 0x0001000100010001ULL;
+    constexpr std::uint64_t Highs = 0x8000800080008000ULL;
+    constexpr std::uint64_t LowBytes = 0x00FF00FF00FF00FFULL;
+    constexpr bool Swapped = (std::endian::native == std::endian::big) != BigEndian;
+    auto IsEnd = [](char16_t U) { return U == 0 || U == CR || U == LF; };
+    std::size_t I = From;
+    for (; I + 4 <= Count; I += 4) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Units + 2 * I, 8);
+        if constexpr (Swapped) {
+            Word = (Word & LowBytes) << 8 | ((Word >> 8) & LowBytes);
+        }
+        if (((Word - Lanes * 0x0E) & ~Word & Highs) != 0) {
+            for (std::size_t J = I; J < I + 4; ++J) {
+                if (IsEnd(Utf16UnitAt<BigEndian>(Units, J))) {
+                    return J;
+                }
+            }
+        }
+    }
+    for (; I < Count; ++I) {
+        if (IsEnd(Utf16UnitAt<BigEndian>(Units, I))) {
+            return I;
+        }
+    }
+    return Count;
+}
+
 template <bool BigEndian>
 std::vector<std::u16string> DecodeUtf16(const Byte* Units, std::size_t Count) {
     auto At = [Units](std::size_t I) { return Utf16UnitAt<BigEndian>(Units, I); };
-    std::size_t Size = 0;
-    while (Size < Count && At(Size) != 0) {
-        ++Size;
-    }
+    // The text ends at the first NUL; count its entries on the way there.
+    std::size_t Size = Count;
     std::size_t Lines = 0;
-    for (std::size_t I = 0; I < Size; ++I) {
-        const char16_t U = At(I);
-        Lines += static_cast<std::size_t>(U == LF) +
-                 static_cast<std::size_t>(U == CR && (I + 1 == Size || At(I + 1) != LF));
+    for (std::size_t I = 0;;) {
+        const std::size_t End = FindUnitEnd<BigEndian>(Units, I, Count);
+        if (End == Count) {
+            break;
+        }
+        if (At(End) == 0) {
+            Size = End;
+            break;
+        }
+        // An LF, or a CR that is not the first half of CR LF, ends a line.
+        Lines += static_cast<std::size_t>(At(End) == LF || End + 1 == Count || At(End + 1) != LF);
+        I = End + 1;
     }
     if (Size > 0 && At(Size - 1) != LF && At(Size - 1) != CR) {
         ++Lines;
@@ -242,10 +298,7 @@ std::vector<std::u16string> DecodeUtf16(const Byte* Units, std::size_t Count) {
     constexpr bool Native = (std::endian::native == std::endian::big) == BigEndian;
     std::size_t Pos = 0;
     while (Pos < Size) {
-        std::size_t End = Pos;
-        while (End < Size && At(End) != CR && At(End) != LF) {
-            ++End;
-        }
+        const std::size_t End = FindUnitEnd<BigEndian>(Units, Pos, Size);
         std::u16string& Entry = Entries.emplace_back(End - Pos, u'\0');
         if constexpr (Native) {
             std::memcpy(Entry.data(), Units + 2 * Pos, 2 * (End - Pos));

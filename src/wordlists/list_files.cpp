@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,25 @@ bool FoundInDirectory(const std::string& Name) {
 struct FreeDeleter {
     void operator()(char* Block) const { std::free(Block); }
 };
+using ReadBuffer = std::unique_ptr<char, FreeDeleter>;
+
+// A buffer for Capacity bytes (rounded up when large). A large one is aligned to and asks for
+// huge pages: read() into fresh small pages takes one page fault per 4 KiB, which on a list of
+// a million entries costs more than decoding it.
+ReadBuffer AllocateReadBuffer(std::size_t& Capacity) {
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    if (Capacity >= 2 * HugePage) {
+        const std::size_t Rounded = (Capacity + HugePage - 1) / HugePage * HugePage;
+        if (void* Block = std::aligned_alloc(HugePage, Rounded)) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(Block, Rounded, MADV_HUGEPAGE); // only a hint; small pages work too
+#endif
+            Capacity = Rounded;
+            return ReadBuffer(static_cast<char*>(Block));
+        }
+    }
+    return ReadBuffer(static_cast<char*>(std::malloc(Capacity)));
+}
 
 } // namespace
 
@@ -290,7 +310,7 @@ std::vector<std::u16string> LoadListFile(const std::string& Name) {
     // report no size at all. Read until the end, with one byte of room to see it.
     std::size_t Capacity = static_cast<std::size_t>(Status.st_size) + 1;
     std::size_t Size = 0;
-    std::unique_ptr<char, FreeDeleter> Buffer(static_cast<char*>(std::malloc(Capacity)));
+    ReadBuffer Buffer = AllocateReadBuffer(Capacity);
     if (!Buffer) {
         throw std::bad_alloc();
     }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +110,59 @@ TEST(DecodeWordListTest, EveryWindows1252ByteReadsAsOneCharacter) {
     ASSERT_EQ(Decoded.size(), 1u);
     ASSERT_EQ(Decoded[0].size(), Bytes.size());
     EXPECT_EQ(EncodeWindows1252(Decoded[0]), Bytes) << "writing and reading must agree";
+}
+
+// The line rules in their plainest form: the text stops at the first NUL; CR LF, CR and LF
+// end a line; a line end at the very end adds no entry.
+Entries SplitByTheRules(std::u16string Text) {
+    Text = Text.substr(0, Text.find(u'\0'));
+    Entries Lines;
+    std::u16string Line;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] == u'\r' || Text[I] == u'\n') {
+            Lines.push_back(std::exchange(Line, {}));
+            if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
+                ++I;
+            }
+        } else {
+            Line += Text[I];
+        }
+    }
+    if (!Line.empty()) {
+        Lines.push_back(Line);
+    }
+    return Lines;
+}
+
+// Texts of every length up to a few words, with line ends, NULs and other small controls at
+// every position, so that each encoding's word-at-a-time scanning meets them on and off its
+// word boundaries.
+TEST(DecodeWordListTest, EveryEncodingFollowsTheLineRulesAtAnyPosition) {
+    const std::u16string Alphabet = u"ab \u00e5\u20ac\t\r\n\r\n\u0000\u000b";
+    std::uint32_t Seed = 12345;
+    auto Next = [&Seed] { return (Seed = Seed * 1103515245u + 12345u) >> 16; };
+    for (int Round = 0; Round < 4000; ++Round) {
+        std::u16string Text;
+        const std::size_t Length = Next() % 48;
+        for (std::size_t I = 0; I < Length; ++I) {
+            // Mostly letters, so that long runs without any line end occur too.
+            Text += Next() % 4 == 0 ? Alphabet[Next() % Alphabet.size()]
+                                    : static_cast<char16_t>(u'a' + Next() % 3);
+        }
+        const Entries Expected = SplitByTheRules(Text);
+        std::string Utf16Le = "\xFF\xFE";
+        std::string Utf16Be = "\xFE\xFF";
+        for (char16_t Unit : Text) {
+            Utf16Le += {static_cast<char>(Unit & 0xFF), static_cast<char>(Unit >> 8)};
+            Utf16Be += {static_cast<char>(Unit >> 8), static_cast<char>(Unit & 0xFF)};
+        }
+        const std::string Utf8 = "\xEF\xBB\xBF" + kvotarium_detail::Utf16ToUtf8(Text);
+        SCOPED_TRACE("round " + std::to_string(Round) + ": " + kvotarium_detail::Utf16ToUtf8(Text));
+        ASSERT_EQ(DecodeWordList(EncodeWindows1252(Text)), Expected);
+        ASSERT_EQ(DecodeWordList(Utf8), Expected);
+        ASSERT_EQ(DecodeWordList(Utf16Le), Expected);
+        ASSERT_EQ(DecodeWordList(Utf16Be), Expected);
+    }
 }
 
 // The bytes of each file that we create, and what reading them back gives.

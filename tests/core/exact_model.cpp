@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <deque>
 
 namespace exact_model {
 
@@ -20,8 +21,8 @@ void BigNat::Trim() {
     }
 }
 
-BigNat BigNat::PowerOfTen(int K) {
-    static std::vector<BigNat> Cache{BigNat(1)};
+const BigNat& BigNat::PowerOfTen(int K) {
+    static std::deque<BigNat> Cache{BigNat(1)}; // a deque keeps handed-out references valid
     assert(K >= 0 && K <= 5000);
     while (static_cast<int>(Cache.size()) <= K) {
         Cache.push_back(Cache.back() * BigNat(10));
@@ -33,7 +34,7 @@ int BigNat::BitLength() const {
     if (FLimbs.empty()) {
         return 0;
     }
-    return static_cast<int>(FLimbs.size() - 1) * 32 + std::bit_width(FLimbs.back());
+    return static_cast<int>(FLimbs.size() - 1) * 32 + static_cast<int>(std::bit_width(FLimbs.back()));
 }
 
 bool BigNat::Bit(int Index) const {
@@ -152,6 +153,22 @@ void BigNat::DivMod(const BigNat& Dividend, const BigNat& Divisor, BigNat& Quoti
     assert(!Divisor.IsZero());
     Quotient = BigNat();
     Remainder = BigNat();
+    if (Divisor.BitLength() <= 64) {
+        // Limb by limb: the running remainder stays below the divisor, so remainder * 2^32
+        // plus a limb fits in 128 bits.
+        __extension__ typedef unsigned __int128 Wide;
+        const std::uint64_t D = Divisor.Low64();
+        Wide Rest = 0;
+        Quotient.FLimbs.assign(Dividend.FLimbs.size(), 0U);
+        for (std::size_t I = Dividend.FLimbs.size(); I-- > 0;) {
+            const Wide T = (Rest << 32) | Dividend.FLimbs[I];
+            Quotient.FLimbs[I] = static_cast<std::uint32_t>(T / D);
+            Rest = T % D;
+        }
+        Quotient.Trim();
+        Remainder = BigNat(static_cast<std::uint64_t>(Rest));
+        return;
+    }
     for (int I = Dividend.BitLength() - 1; I >= 0; --I) {
         Remainder = Remainder << 1;
         if (Dividend.Bit(I)) {
@@ -233,14 +250,20 @@ Soft RoundToExtended(const BigNat& Numerator, const BigNat& Denominator, int Exp
     // A quotient of at least 67 bits, so that the rounding position lies above its last bit
     // and a non-zero remainder only needs to count as "something below".
     const int Shift = 67 - (Numerator.BitLength() - Denominator.BitLength());
-    const BigNat Num = Shift > 0 ? Numerator << Shift : Numerator;
-    const BigNat Den = Shift < 0 ? Denominator << -Shift : Denominator;
     BigNat Q;
-    BigNat R;
-    if (Den == BigNat(1)) {
-        Q = Num;
+    bool Inexact = false; // a remainder or dropped bits below Q
+    if (Denominator == BigNat(1)) {
+        if (Shift >= 0) {
+            Q = Numerator << Shift;
+        } else {
+            Q = Numerator >> -Shift;
+            Inexact = Numerator.AnyBitBelow(-Shift);
+        }
     } else {
-        BigNat::DivMod(Num, Den, Q, R);
+        BigNat R;
+        BigNat::DivMod(Shift > 0 ? Numerator << Shift : Numerator,
+                       Shift < 0 ? Denominator << -Shift : Denominator, Q, R);
+        Inexact = !R.IsZero();
     }
     const int QuotientExponent = Exponent - Shift; // value = (Q + fraction) * 2^QuotientExponent
     const int Length = Q.BitLength();
@@ -250,7 +273,7 @@ Soft RoundToExtended(const BigNat& Numerator, const BigNat& Denominator, int Exp
 
     std::uint64_t Kept = (Q >> Drop).Low64();
     const bool Half = Q.Bit(Drop - 1);
-    const bool Below = Q.AnyBitBelow(Drop - 1) || !R.IsZero();
+    const bool Below = Q.AnyBitBelow(Drop - 1) || Inexact;
     int ResultExponent = QuotientExponent + Drop;
     if (Half && (Below || (Kept & 1U) != 0)) {
         ++Kept;
@@ -259,7 +282,7 @@ Soft RoundToExtended(const BigNat& Numerator, const BigNat& Denominator, int Exp
             ++ResultExponent;
         }
     }
-    if (Kept != 0 && std::bit_width(Kept) - 1 + ResultExponent > HighestTop) {
+    if (Kept != 0 && static_cast<int>(std::bit_width(Kept)) - 1 + ResultExponent > HighestTop) {
         return Infinity();
     }
     return {false, Kept, ResultExponent};
@@ -310,7 +333,7 @@ Extended ToExtended(const Soft& Value, bool Negative) {
         Significand = std::uint64_t{1} << 63;
         Biased = 0x7FFF;
     } else if (Significand != 0) {
-        const int Shift = 64 - std::bit_width(Significand);
+        const int Shift = 64 - static_cast<int>(std::bit_width(Significand));
         Biased = Value.Exponent - Shift + 63 + Bias;
         if (Biased >= 1) {
             Significand <<= Shift;
@@ -522,7 +545,7 @@ std::u16string Write(Extended Value, char16_t Separator) {
             --I;
         }
         if (I < 0) {
-            Digits = "1";
+            Digits.assign(1, '1');
             ++E;
         } else {
             ++Digits[static_cast<std::size_t>(I)];

@@ -23,7 +23,7 @@ public:
     BigNat() = default;
     explicit BigNat(std::uint64_t Value);
 
-    static BigNat PowerOfTen(int K); // cached, K from 0 to 5000
+    static const BigNat& PowerOfTen(int K); // cached, K from 0 to 5000
 
     bool IsZero() const { return FLimbs.empty(); }
     int BitLength() const;

@@ -14,9 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 namespace {
@@ -60,9 +58,15 @@ void Keystroke(benchmark::State& State, const QString& Typed) {
     State.counters["entries"] = Box->Items().Count();
 }
 
-void CompletesFirstEntry(benchmark::State& State) { Keystroke(State, QStringLiteral("1")); }
-void CompletesLastEntry(benchmark::State& State) { Keystroke(State, QStringLiteral("z")); }
-void BeginsNoEntry(benchmark::State& State) { Keystroke(State, QStringLiteral("x")); }
+void CompletesFirstEntry(benchmark::State& State) {
+    Keystroke(State, QStringLiteral("1"));
+}
+void CompletesLastEntry(benchmark::State& State) {
+    Keystroke(State, QStringLiteral("z"));
+}
+void BeginsNoEntry(benchmark::State& State) {
+    Keystroke(State, QStringLiteral("x"));
+}
 
 BENCHMARK(CompletesFirstEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompletesLastEntry)->Unit(benchmark::kMillisecond);

@@ -68,12 +68,12 @@ for name, entries in lists.items():
     (d / name).write_bytes("".join(e + "\r\n" for e in entries).encode("cp1252"))
 PY
 
-# Peak memory: the median of the probe's figure over several starts.
-peak_kib() {
-    local dir=$1
-    shift
-    for _ in $(seq 9); do (cd "$dir" && "$probe" "$@") | awk '{print $2}'; done |
-        sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+# The median of one column of the probe's line (2: peak KiB, 3: CPU seconds) over 15 starts.
+probe_median() {
+    local column=$1 dir=$2
+    shift 2
+    for _ in $(seq 15); do (cd "$dir" && "$probe" "$@") | awk -v c="$column" '{print $c}'; done |
+        sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
 
 hyperfine --style basic --warmup 3 --runs "$runs" --export-json "$work/times.json" \
@@ -81,20 +81,26 @@ hyperfine --style basic --warmup 3 --runs "$runs" --export-json "$work/times.jso
     -n default "cd $work/default && $probe $program" \
     -n large "cd $work/large && $probe $program"
 
-mem_baseline=$(peak_kib "$work/baseline" "$baseline")
-mem_default=$(peak_kib "$work/default" "$program")
-mem_large=$(peak_kib "$work/large" "$program")
+figures=()
+for column in 2 3; do
+    figures+=("$(probe_median "$column" "$work/baseline" "$baseline")")
+    figures+=("$(probe_median "$column" "$work/default" "$program")")
+    figures+=("$(probe_median "$column" "$work/large" "$program")")
+done
 
-python3 - "$work/times.json" "$mem_baseline" "$mem_default" "$mem_large" <<'PY'
+python3 - "$work/times.json" "${figures[@]}" <<'PY'
 import json, sys
 times = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-base, default, large = (times[k]["mean"] for k in ("baseline", "default", "large"))
+base, default, large = (times[k]["median"] for k in ("baseline", "default", "large"))
 mb, md, ml = (int(x) for x in sys.argv[2:5])
+cb, cd, cl = (float(x) for x in sys.argv[5:8])
 print()
-print(f"time to first window  baseline {base*1000:7.1f} ms   default {default*1000:7.1f} ms"
-      f"   large {large*1000:7.1f} ms")
-print(f"peak memory           baseline {mb/1024:7.1f} MiB  default {md/1024:7.1f} MiB"
-      f"  large {ml/1024:7.1f} MiB")
-print(f"default/baseline: time {default/base:.2f}x (goal 1.3x), memory {md/mb:.2f}x (goal 1.2x)")
-print(f"large - default: {(large-default)*1000:.0f} ms (goal under 1000 ms)")
+print("medians              baseline      default        large")
+print(f"time to first window {base*1000:8.1f} ms {default*1000:8.1f} ms {large*1000:9.1f} ms")
+print(f"CPU time until then  {cb*1000:8.1f} ms {cd*1000:8.1f} ms {cl*1000:9.1f} ms")
+print(f"peak memory          {mb/1024:8.1f} MiB{md/1024:8.1f} MiB{ml/1024:9.1f} MiB")
+print(f"default/baseline: time {default/base:.2f}x, CPU {cd/cb:.2f}x (goal 1.3x);"
+      f" memory {md/mb:.2f}x (goal 1.2x)")
+print(f"large - default: time {(large-default)*1000:.0f} ms, CPU {(cl-cd)*1000:.0f} ms"
+      " (goal under 1000 ms)")
 PY

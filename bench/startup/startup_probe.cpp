@@ -1,12 +1,13 @@
 // startup_probe PROGRAM [ARGS...]: starts PROGRAM on the X display in $DISPLAY, waits until it
 // maps its first top-level window, then ends it and prints, on one line:
-//     <seconds from start to mapped> <peak resident memory of PROGRAM in KiB>
+//     <seconds from start to mapped> <peak resident memory of PROGRAM in KiB> <CPU seconds>
+// The CPU time (user and system, up to the kill) is the figure to compare on a busy machine,
+// where the wall-clock time depends on what else runs.
 //
 // It watches the root window for MapNotify, so it needs a display without a window manager
 // (a manager would reparent the window and map it inside its own frame). Exit status 1 when
 // the program ends or 20 seconds pass before a window is mapped.
 #include <X11/Xlib.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
     int ExitStatus = 0;
     rusage Usage{};
     wait4(Child, &ExitStatus, 0, &Usage);
-    std::printf("%.6f %ld\n", Elapsed.count(), Usage.ru_maxrss);
+    const double Cpu = static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+                       static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%.6f %ld %.6f\n", Elapsed.count(), Usage.ru_maxrss, Cpu);
     XCloseDisplay(Dpy);
     return 0;
 }

@@ -195,12 +195,14 @@ void TComboBox::Change() {
 }
 
 // Qt has already shown the entry's text, unless the same entry was picked again after typing.
+// The picked text is left highlighted, so that typing starts afresh over it.
 void TComboBox::EntryPicked(int Index) {
     FItemIndex = Index;
     const QString& Entry = FItems[Index];
     if (lineEdit()->text() != Entry) {
         lineEdit()->setText(Entry);
     }
+    lineEdit()->selectAll();
     Change();
 }
 

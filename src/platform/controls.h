@@ -68,7 +68,7 @@ private:
 //
 // Selection (ItemIndex) follows these rules, and only these:
 // - a pick from the list (mouse, or the keyboard: Up, Down, Page Up/Down, the opened list, the
-//   wheel) selects that entry and shows its text;
+//   wheel) selects that entry and shows its text, wholly highlighted;
 // - a typed character whose candidate text begins an entry (letter case aside; the first such
 //   entry in list order) selects that entry: the text becomes the candidate as typed followed by
 //   the rest of the entry, and the rest is highlighted;

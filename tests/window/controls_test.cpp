@@ -147,11 +147,13 @@ TEST_F(ComboBoxTest, EveryPickFiresWithTextAndIndexAlreadyUpdated) {
     ASSERT_EQ(Changes.size(), 1U);
     EXPECT_EQ(Changes[0].ItemIndex, 3);
     EXPECT_EQ(Changes[0].Text, QStringLiteral("menn"));
+    EXPECT_EQ(Box->lineEdit()->selectedText(), QStringLiteral("menn"));
 
     QTest::keyClick(Box, Qt::Key_Down); // closed list: the next entry
     ASSERT_EQ(Changes.size(), 2U);
     EXPECT_EQ(Changes[1].ItemIndex, 4);
     EXPECT_EQ(Changes[1].Text, Q(u"år"));
+    EXPECT_EQ(Box->lineEdit()->selectedText(), Q(u"år")) << "typing would not start afresh";
 
     QTest::keyClick(Box, Qt::Key_Down, Qt::AltModifier); // opens the list on the selected entry
     ASSERT_TRUE(Box->view()->isVisible());

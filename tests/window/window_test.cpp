@@ -89,6 +89,22 @@ TEST_F(WindowTest, StartsWithDesignedTextsAndTheDefaultLists) {
     EXPECT_TRUE(Report.Failures.empty());
 }
 
+// The creation handler's failure goes to the report; the window is still made, with every
+// box empty because no list is filled before all four are loaded.
+TEST_F(WindowTest, FailureInFormCreateIsReportedAndLeavesTheBoxesEmpty) {
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("enhet.txt")));
+    Start();
+    ASSERT_EQ(Report.Failures.size(), 1U);
+    EXPECT_EQ(Report.Failures[0].Message, u"File access denied");
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("mengde.txt")));
+    for (const TComboBox* Box : {Form->ComboBox1, Form->ComboBox2, Form->ComboBox3, Form->ComboBox4,
+                                 Form->ComboBox5, Form->ComboBox6}) {
+        EXPECT_EQ(Box->Items().Count(), 0);
+    }
+    EXPECT_EQ(Form->ComboBox2->Text(), QStringLiteral("enhet"));
+    EXPECT_TRUE(Form->isVisible());
+}
+
 TEST_F(WindowTest, FirstChangeOfComboBox1AsksWithTheInitialTexts) {
     Start();
     PickWithMouse(Form->ComboBox1, 0);

@@ -8,7 +8,6 @@
 #include "wordlists/word_lists.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

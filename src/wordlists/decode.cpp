@@ -83,8 +83,7 @@ std::size_t FindLineEnd(const Byte* Text, std::size_t From, std::size_t Size) {
 
 // Calls Emit(Begin, End) for each line of Text[0, Size), a line end at the very end adding
 // no empty line. Stops early when Emit returns false.
-template <typename EmitLine>
-bool ForEachLine(const Byte* Text, std::size_t Size, EmitLine Emit) {
+template <typename EmitLine> bool ForEachLine(const Byte* Text, std::size_t Size, EmitLine Emit) {
     std::size_t Pos = 0;
     while (Pos < Size) {
         std::size_t End = FindLineEnd(Text, Pos, Size);
@@ -324,7 +323,9 @@ bool StartsWith(std::string_view Bytes, std::string_view Mark) {
 
 } // namespace
 
-char16_t Windows1252Char(unsigned char Byte) { return Windows1252Table[Byte]; }
+char16_t Windows1252Char(unsigned char Byte) {
+    return Windows1252Table[Byte];
+}
 
 std::u16string DecodeUtf8Leniently(std::string_view Bytes) {
     const auto* In = reinterpret_cast<const Byte*>(Bytes.data());

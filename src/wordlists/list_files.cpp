@@ -2,6 +2,7 @@
 // file, and the failure texts of each.
 
 #include "wordlists/list_files.h"
+
 #include "wordlists/word_lists.h"
 
 #include <cerrno>
@@ -12,11 +13,11 @@
 #include <locale.h>
 #include <memory>
 #include <new>
-#include <utility>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,9 @@ private:
     int FFd;
 };
 
-std::u16string Ascii(std::string_view Text) { return {Text.begin(), Text.end()}; }
+std::u16string Ascii(std::string_view Text) {
+    return {Text.begin(), Text.end()};
+}
 
 // The directory part of Name (".", "/" or the part before the last slash) and its last part.
 std::pair<std::string, std::string> SplitName(const std::string& Name) {
@@ -137,12 +140,11 @@ std::string EncodeWindows1252(std::u16string_view Text) {
 std::string SystemErrorText(int Code) {
     // A locale object of its own: the process's LC_MESSAGES may be any language.
     static const locale_t CLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const char* Raw = CLocale != static_cast<locale_t>(nullptr) ? ::strerror_l(Code, CLocale)
-                                                                : nullptr;
+    const char* Raw =
+        CLocale != static_cast<locale_t>(nullptr) ? ::strerror_l(Code, CLocale) : nullptr;
     std::string Text = Raw != nullptr ? Raw : "Unknown error " + std::to_string(Code);
-    while (!Text.empty() &&
-           (Text.back() == '.' || static_cast<unsigned char>(Text.back()) <= ' ' ||
-            Text.back() == '\x7F')) {
+    while (!Text.empty() && (Text.back() == '.' || static_cast<unsigned char>(Text.back()) <= ' ' ||
+                             Text.back() == '\x7F')) {
         Text.pop_back();
     }
     return Text;
@@ -234,8 +236,7 @@ bool FileExists(const std::string& Name) {
     // 4. A link carries no directory mark here. 5. Open its target for reading; never wait
     //    on a FIFO or take a terminal. A target that opens but is a directory is no, as it
     //    would be for a name that is one.
-    const UniqueFd Target(
-        ::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const UniqueFd Target(::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (Target.Get() < 0) {
         return false;
     }
@@ -264,8 +265,7 @@ void CreateListFile(const std::string& Name, std::u16string_view Entry) {
     const std::string Bytes = EncodeWindows1252(Entry) + "\r\n";
     // Exclusive, so that a file another program made since the existence test is never
     // emptied and a dangling link never creates a file elsewhere.
-    UniqueFd File(
-        ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    UniqueFd File(::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (File.Get() < 0) {
         const int Code = errno;
         if (Code != EEXIST) {

@@ -50,8 +50,11 @@ struct WordListInfo {
 inline constexpr std::array<WordListInfo, WordListCount> WordListTable{{
     {WordListKind::mengde, "mengde.txt", u"1", {1, 3, 5}, 3},
     {WordListKind::enhet, "enhet.txt", u"kvinner", {2, 0, 0}, 1},
-    {WordListKind::gjerning, "gjerning.txt",
-     u"klarer \u00e5 \u00e5pne \u00e9n pakke i l\u00f8pet av", {6, 0, 0}, 1},
+    {WordListKind::gjerning,
+     "gjerning.txt",
+     u"klarer \u00e5 \u00e5pne \u00e9n pakke i l\u00f8pet av",
+     {6, 0, 0},
+     1},
     {WordListKind::tidsenhet, "tidsenhet.txt", u"\u00e5r", {4, 0, 0}, 1},
 }};
 

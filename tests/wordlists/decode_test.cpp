@@ -3,9 +3,8 @@
 #include "wordlists/list_files.h"
 #include "wordlists/word_lists.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <utility>

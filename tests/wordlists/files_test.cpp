@@ -7,8 +7,6 @@
 #include "wordlists/list_files.h"
 #include "wordlists/word_lists.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
 #include <string>
@@ -32,7 +31,9 @@ namespace fs = std::filesystem;
 
 constexpr uid_t NobodyId = 65534;
 
-std::string Utf8(std::u16string_view Text) { return kvotarium_detail::Utf16ToUtf8(Text); }
+std::string Utf8(std::u16string_view Text) {
+    return kvotarium_detail::Utf16ToUtf8(Text);
+}
 
 std::string Show(const std::vector<std::u16string>& Entries) {
     std::string Text = "[";
@@ -132,8 +133,8 @@ struct FileState {
     bool operator==(const FileState& Other) const {
         return Inode == Other.Inode && Modified.tv_sec == Other.Modified.tv_sec &&
                Modified.tv_nsec == Other.Modified.tv_nsec &&
-               Changed.tv_sec == Other.Changed.tv_sec &&
-               Changed.tv_nsec == Other.Changed.tv_nsec && Bytes == Other.Bytes;
+               Changed.tv_sec == Other.Changed.tv_sec && Changed.tv_nsec == Other.Changed.tv_nsec &&
+               Bytes == Other.Bytes;
     }
 };
 
@@ -158,8 +159,7 @@ protected:
         std::error_code Ignored;
         for (const auto& Entry : fs::recursive_directory_iterator(Dir, Ignored)) {
             if (!Entry.is_symlink()) {
-                fs::permissions(Entry.path(), fs::perms::owner_all, fs::perm_options::add,
-                                Ignored);
+                fs::permissions(Entry.path(), fs::perms::owner_all, fs::perm_options::add, Ignored);
             }
         }
         fs::remove_all(Dir, Ignored);
@@ -209,7 +209,8 @@ TEST_F(ListDirectory, EmptyDirectoryGetsFourFilesAndASecondStartWritesNothing) {
 
     EXPECT_EQ(LoadOutcome(), "ok: " + DefaultLists);
     for (const WordListInfo& Info : WordListTable) {
-        EXPECT_TRUE(State(std::string(Info.FileName)) == Before[static_cast<std::size_t>(Info.Kind)])
+        EXPECT_TRUE(State(std::string(Info.FileName)) ==
+                    Before[static_cast<std::size_t>(Info.Kind)])
             << Info.FileName << " was touched";
     }
     EXPECT_TRUE(State(".") == DirBefore) << "the directory changed";
@@ -382,17 +383,19 @@ TEST_F(ListDirectory, ExclusiveCreateFindingTheNameTaken) {
             Text += std::string(Name) + " " + Outcome([Name] {
                         CreateListFile(Name, u"1");
                         return std::string("left");
-                    }) + "\n";
+                    }) +
+                    "\n";
         }
         return Text;
     };
     const std::string Denied = "): File access denied\n";
     EXPECT_EQ(RunInChild(Creates, false),
               "regular.txt ok: left\n"
-              "dir.txt EInOutError(" + std::to_string(EISDIR) + Denied +
-              "dangling.txt EInOutError(" + std::to_string(EACCES) + Denied +
-              "to-regular.txt EInOutError(" + std::to_string(EACCES) + Denied +
-              "fifo.txt EInOutError(" + std::to_string(EACCES) + Denied);
+              "dir.txt EInOutError(" +
+                  std::to_string(EISDIR) + Denied + "dangling.txt EInOutError(" +
+                  std::to_string(EACCES) + Denied + "to-regular.txt EInOutError(" +
+                  std::to_string(EACCES) + Denied + "fifo.txt EInOutError(" +
+                  std::to_string(EACCES) + Denied);
     EXPECT_FALSE(fs::exists("nowhere.txt")) << "created through a dangling link";
     EXPECT_TRUE(State("regular.txt") == Regular) << "someone else's file must stay as it was";
 }
@@ -412,18 +415,17 @@ TEST_F(ListDirectory, LoaderRefusesAnythingButARegularFile) {
     };
     const std::string Open = "EFOpenError: Cannot open file \"";
     EXPECT_EQ(RunInChild(Loads, false),
-              "ok: [a|b]\n" +                                                       //
-                  Open + Path("dir.txt") + "\". Is a directory\n" +                 //
-                  Open + Path("fifo") + "\". Not a regular file\n" +                //
-                  Open + Path("endless") + "\". Not a regular file\n" +             //
+              "ok: [a|b]\n" +                                           //
+                  Open + Path("dir.txt") + "\". Is a directory\n" +     //
+                  Open + Path("fifo") + "\". Not a regular file\n" +    //
+                  Open + Path("endless") + "\". Not a regular file\n" + //
                   Open + Path("missing.txt") + "\". No such file or directory\n");
 }
 
 TEST_F(ListDirectory, LoaderReadsToTheEndNotToTheReportedSize) {
     // Files under /proc report a size of 0 and still have content.
     const std::string Name = std::string(program_invocation_short_name).substr(0, 15);
-    EXPECT_EQ(Outcome([] { return Show(LoadListFile("/proc/self/comm")); }),
-              "ok: [" + Name + "]");
+    EXPECT_EQ(Outcome([] { return Show(LoadListFile("/proc/self/comm")); }), "ok: [" + Name + "]");
 }
 
 // --- Failures of the writer -------------------------------------------------------------------
@@ -459,8 +461,8 @@ TEST_F(ListDirectory, FullDiskFailsTheWriteAndLeavesTheEmptyFile) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << Result.substr(6)
                      << "); the short-write test covers the writer's failure path";
     }
-    EXPECT_EQ(Result, "EInOutError(" + std::to_string(ENOSPC) +
-                          "): Disk full; mengde.txt holds 0 bytes");
+    EXPECT_EQ(Result,
+              "EInOutError(" + std::to_string(ENOSPC) + "): Disk full; mengde.txt holds 0 bytes");
 }
 
 TEST_F(ListDirectory, ShortWriteIsAFailureAndLeavesWhatWasWritten) {
@@ -519,11 +521,16 @@ TEST(InOutErrorTest, MessagesByErrorCode) {
         int Code;
         const char* Message;
     } Rows[] = {
-        {EACCES, "File access denied"}, {EPERM, "File access denied"},
-        {EROFS, "File access denied"},  {EISDIR, "File access denied"},
-        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
-        {ENOSPC, "Disk full"},          {EDQUOT, "Disk full"},
-        {EIO, "I/O error 5"},           {ENAMETOOLONG, "I/O error 36"},
+        {EACCES, "File access denied"},
+        {EPERM, "File access denied"},
+        {EROFS, "File access denied"},
+        {EISDIR, "File access denied"},
+        {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"},
+        {ENOSPC, "Disk full"},
+        {EDQUOT, "Disk full"},
+        {EIO, "I/O error 5"},
+        {ENAMETOOLONG, "I/O error 36"},
     };
     for (const auto& Row : Rows) {
         const EInOutError Failure = InOutErrorFor(Row.Code, "mengde.txt");
@@ -546,7 +553,8 @@ TEST(SystemErrorTextTest, EnglishWhateverTheUsersLanguage) {
 
     EXPECT_NE(Localised, "Permission denied") << "no Norwegian system texts here: weak check";
     EXPECT_EQ(Ours, "Permission denied");
-    EXPECT_EQ(Failure.Message(), u"Cannot open file \"/x/\u00e5r\uFFFD.txt\". No such file or directory");
+    EXPECT_EQ(Failure.Message(),
+              u"Cannot open file \"/x/\u00e5r\uFFFD.txt\". No such file or directory");
 }
 
 } // namespace

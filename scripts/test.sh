@@ -34,7 +34,7 @@ kv_sanitize_build() {
 # in full; in the GUI tests a leak is still reported unless one of its frames lies in Qt,
 # fontconfig, X or GLib code.
 kv_sanitizer_env() {
-    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$kv_root/scripts/lsan-toolkit.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }

@@ -303,6 +303,13 @@ def too_many_open_files(s):
     paints through MIT-SHM, whose shared-memory descriptor cannot be made at that limit, and
     its xcb backing store then waits forever for a reply; QT_XCB_NO_MITSHM makes it paint
     without one, so the box can be seen at all."""
+    with open(s.program, "rb") as executable:
+        if b"__asan_init" in executable.read():
+            # The sanitizers' runtimes need descriptors of their own: UBSan checks a vtable's
+            # memory through a pipe (at the limit every Qt object "has an invalid vptr"), the
+            # symbolizer needs a socket pair, LeakSanitizer reads /proc at exit. The plain
+            # build runs this scenario.
+            raise Skip("not under the sanitizers, whose runtimes need descriptors themselves")
     env = {"QT_XCB_NO_MITSHM": "1"}
     with VirtualDisplay() as display, FaultProgram(display, s.program, s.folder, env) as app:
         window = app.main_window()

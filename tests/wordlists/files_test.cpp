@@ -157,6 +157,7 @@ protected:
         EXPECT_EQ(::fchdir(Previous), 0);
         ::close(Previous);
         std::error_code Ignored;
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, Ignored);
         for (const auto& Entry : fs::recursive_directory_iterator(Dir, Ignored)) {
             if (!Entry.is_symlink()) {
                 fs::permissions(Entry.path(), fs::perms::owner_all, fs::perm_options::add, Ignored);
@@ -281,6 +282,7 @@ TEST_F(ListDirectory, WorkingDirectoryRemovedNamesTheFileItHadInMind) {
 // --- Permissions, for real: as the user nobody ----------------------------------------------
 
 TEST_F(ListDirectory, DirectoryWhereTheUserMayNotCreateFiles) {
+    fs::permissions(Dir, fs::perms(0555));
     EXPECT_EQ(RunInChild(LoadOutcome, true),
               "EInOutError(" + std::to_string(EACCES) + "): File access denied");
     EXPECT_FALSE(fs::exists("mengde.txt"));
@@ -290,7 +292,9 @@ TEST_F(ListDirectory, ReadOnlyListFilesAreReadAndLeftAlone) {
     for (const WordListInfo& Info : WordListTable) {
         const std::string Name(Info.FileName);
         Write(Name, "x\r\n", 0444);
-        ASSERT_EQ(::chown(Name.c_str(), NobodyId, NobodyId), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(Name.c_str(), NobodyId, NobodyId), 0);
+        }
     }
     const FileState Before = State("mengde.txt");
     EXPECT_EQ(RunInChild(LoadOutcome, true), "ok: [x] [x] [x] [x]");
@@ -307,16 +311,16 @@ TEST_F(ListDirectory, UnreadableListFileFailsToLoadNamingItsFullPath) {
 }
 
 TEST_F(ListDirectory, ExistenceTestWithoutSearchPermissionAsksTheDirectory) {
-    // "listed": others may read the names but not reach the files; "closed": neither.
+    // "listed": the user may read the names but not reach the files; "closed": neither.
     fs::create_directories("listed/enhet.txt");
     Write("listed/mengde.txt", "x");
     fs::create_symlink("mengde.txt", "listed/gjerning.txt");
-    fs::permissions("listed", fs::perms(0744));
+    fs::permissions("listed", fs::perms(0644));
     fs::create_directory("closed");
     Write("closed/mengde.txt", "x");
-    fs::permissions("closed", fs::perms(0700));
+    fs::permissions("closed", fs::perms::none);
     // A link whose target the user may not open for reading.
-    Write("secret.txt", "x", 0600);
+    Write("secret.txt", "x", 0);
     fs::create_symlink("secret.txt", "to-secret.txt");
 
     const auto Answers = [] {

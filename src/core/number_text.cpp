@@ -3,7 +3,7 @@
 #include "core/extended_format.h"
 #include "core/power_of_ten_compare.h"
 #include "core/powers_of_ten_table.h"
-#include "core/x87_environment.h"
+#include "core/soft_extended.h"
 
 #include <cassert>
 #include <cstddef>
@@ -22,43 +22,33 @@ constexpr std::uint64_t FirstPowerScaledToZero = 512 * 10;
 
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
-bool IsBeyondRange(Extended Value) { return !(Value <= std::numeric_limits<Extended>::max()); }
-
-// Multiplies (Power > 0) or divides (Power < 0) by 10^|Power| in up to three table steps, each
-// rounded: by 10^(m mod 32), then 10^(32 ((m div 32) mod 16)), then 10^(512 (m div 512)).
-// Call inside an X87ExtendedScope with a non-negative Value; an overflow leaves an infinity.
-Extended ScaleByPowerOfTen(Extended Value, std::int64_t Power) {
-    const std::uint64_t Magnitude =
-        Power < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(Power) : static_cast<std::uint64_t>(Power);
+// Multiplies (Power > 0) or divides (Power < 0) Value by 10^|Power| in up to three table
+// steps, each rounded: by 10^(m mod 32), then 10^(32 ((m div 32) mod 16)), then
+// 10^(512 (m div 512)). False when a step overflows.
+bool ScaleByPowerOfTen(Unpacked& Value, std::int64_t Power) {
+    const std::uint64_t Magnitude = Power < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(Power)
+                                              : static_cast<std::uint64_t>(Power);
     if (Magnitude >= FirstPowerScaledToZero) {
         assert(Power < 0 && "no caller scales up by 10^5120");
-        return 0;
+        Value = {};
+        return true;
     }
-    const auto Units = static_cast<int>(Magnitude % 32);
-    const auto ThirtyTwos = static_cast<int>((Magnitude / 32) % 16);
-    const auto FiveTwelves = static_cast<int>(Magnitude / 512);
-    if (Power > 0) {
-        if (Units != 0) {
-            Value *= PowersOfTen[UnitsBase + Units];
+    const int Steps[3] = {UnitsBase + static_cast<int>(Magnitude % 32),
+                          (Magnitude / 32) % 16 != 0
+                              ? ThirtyTwosBase + static_cast<int>((Magnitude / 32) % 16)
+                              : UnitsBase,
+                          Magnitude / 512 != 0 ? FiveTwelvesBase + static_cast<int>(Magnitude / 512)
+                                               : UnitsBase};
+    for (const int Step : Steps) {
+        if (Step == UnitsBase) {
+            continue; // 10^0: the step changes nothing
         }
-        if (ThirtyTwos != 0) {
-            Value *= PowersOfTen[ThirtyTwosBase + ThirtyTwos];
-        }
-        if (FiveTwelves != 0) {
-            Value *= PowersOfTen[FiveTwelvesBase + FiveTwelves];
-        }
-    } else {
-        if (Units != 0) {
-            Value /= PowersOfTen[UnitsBase + Units];
-        }
-        if (ThirtyTwos != 0) {
-            Value /= PowersOfTen[ThirtyTwosBase + ThirtyTwos];
-        }
-        if (FiveTwelves != 0) {
-            Value /= PowersOfTen[FiveTwelvesBase + FiveTwelves];
+        const Unpacked& Factor = PowersOfTen[Step];
+        if (!(Power > 0 ? Multiply(Value, Factor, Value) : Divide(Value, Factor, Value))) {
+            return false;
         }
     }
-    return Value;
+    return true;
 }
 
 // ---- Reading ----
@@ -68,8 +58,8 @@ Extended ScaleByPowerOfTen(Extended Value, std::int64_t Power) {
 // holds exactly, so the integer and the rounded steps agree. Below 10^18, one more digit still
 // fits (10^19 - 1 < 2^64).
 constexpr std::uint64_t WholeDigitLimit = 1'000'000'000'000'000'000;
-// Below 2^63 the integer converts to extended with one exact load and no arithmetic.
-constexpr std::uint64_t ExactLoadLimit = std::uint64_t{1} << 63;
+// Below 2^63 a whole number loads into the extended format exactly with no arithmetic.
+constexpr std::uint64_t WholeLoadLimit = std::uint64_t{1} << 63;
 // Exponent digits are taken only while the exponent read so far is below this.
 constexpr int ExponentDigitLimit = 500;
 
@@ -84,12 +74,30 @@ const char16_t* GatherWhole(const char16_t* Begin, const char16_t* End, std::uin
     return End;
 }
 
-Extended AccumulateRounded(Extended M, const char16_t* Begin, const char16_t* End) {
+// M = M * 10 + d for each digit, each step rounded. False on overflow. M is at least 10^18.
+bool AccumulateRounded(Unpacked& M, const char16_t* Begin, const char16_t* End) {
     for (; Begin != End; ++Begin) {
-        M *= 10;
-        M += static_cast<int>(*Begin - u'0');
+        // M * 10: a significand of 64 bits times 10 has 67 or 68 bits; three or four go.
+        const UInt128 Product = UInt128{M.Significand} * 10;
+        const int Drop = (Product >> 67) != 0 ? 4 : 3;
+        std::uint64_t Kept = static_cast<std::uint64_t>(Product >> Drop);
+        const auto Rest = static_cast<std::uint64_t>(Product) & ((std::uint64_t{1} << Drop) - 1);
+        const std::uint64_t Half = std::uint64_t{1} << (Drop - 1);
+        int Exponent = M.Exponent + Drop;
+        if ((Rest > Half || (Rest == Half && (Kept & 1) != 0)) && ++Kept == 0) {
+            Kept = ExtendedFormat::IntegerBit;
+            ++Exponent;
+        }
+        if (Exponent + ExtendedFormat::SignificandShift > ExtendedFormat::MaxExponent) {
+            return false;
+        }
+        M = {Kept, Exponent};
+        // + d: from 2^68 up the digit lies below half a unit in the last place.
+        if (!AddSmallWhole(M, static_cast<std::uint64_t>(*Begin - u'0'), M)) {
+            return false;
+        }
     }
-    return M;
+    return true;
 }
 
 // The grammar and the value of a number text. False for a text that breaks the grammar or
@@ -156,35 +164,26 @@ bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
     const char16_t* const IntegerRest = GatherWhole(IntegerBegin, IntegerEnd, Whole);
     const char16_t* const FractionRest =
         IntegerRest == IntegerEnd ? GatherWhole(FractionBegin, FractionEnd, Whole) : FractionBegin;
-    const bool AllGathered = IntegerRest == IntegerEnd && FractionRest == FractionEnd;
 
-    // Shortcuts that need no rounding: zero scales to zero, and a whole number with no power
-    // to apply is its own value.
-    if (AllGathered && (Whole == 0 || (Power == 0 && Whole < ExactLoadLimit))) {
+    // Value step 1: the digits as one whole number, each step rounded once the digits no
+    // longer fit in 64 bits.
+    if (IntegerRest == IntegerEnd && FractionRest == FractionEnd && Power == 0 &&
+        Whole < WholeLoadLimit) {
+        // The whole number is the value: one exact integer load, no packing through memory.
         const auto Value = static_cast<Extended>(static_cast<std::int64_t>(Whole));
         Result = Negative ? -Value : Value;
         return true;
     }
-
-    X87ExtendedScope Scope;
-    auto M = static_cast<Extended>(Whole);
-    X87ExtendedScope::Pin(M);
-    // Value step 1: the remaining digits, each step rounded.
-    M = AccumulateRounded(M, IntegerRest, IntegerEnd);
-    M = AccumulateRounded(M, FractionRest, FractionEnd);
-    if (IsBeyondRange(M)) {
+    Unpacked M = UnpackWhole(Whole);
+    if (!AccumulateRounded(M, IntegerRest, IntegerEnd) ||
+        !AccumulateRounded(M, FractionRest, FractionEnd)) {
         return false;
     }
     // Value steps 2 and 3: scale by the exponent less the fraction digits, then the sign.
-    M = ScaleByPowerOfTen(M, Power);
-    if (IsBeyondRange(M)) {
+    if (!ScaleByPowerOfTen(M, Power)) {
         return false;
     }
-    if (Negative) {
-        M = -M;
-    }
-    X87ExtendedScope::Pin(M);
-    Result = M;
+    Result = Pack(M, Negative);
     return true;
 }
 
@@ -195,18 +194,21 @@ constexpr std::uint64_t TenToThe18 = 1'000'000'000'000'000'000;
 constexpr std::uint64_t TenToThe15 = 1'000'000'000'000'000;
 // Each scaling step and each table entry is off by at most half a unit in the last place,
 // 2^-64 relative, so six of them stay below 4e-19 relative, under 0.4 at 10^18. A scaled
-// value further than this from 10^18 is on the right side of it for certain.
-constexpr Extended ScaledMargin = 2;
+// value whose whole part is further than this from 10^18 is on the right side of it for
+// certain.
+constexpr std::uint64_t ScaledMargin = 2;
 
-// Rounds a positive value below 2^63 and at least 1 to a whole number, ties to even, on its
-// bits, so the result does not depend on the rounding mode in force.
-std::uint64_t RoundToWhole(Extended Value) {
-    const ExtendedFields Fields = Decompose(Value);
-    const int Exponent = Fields.BiasedExponent - ExtendedFormat::ExponentBias;
-    assert(Exponent >= 0 && Exponent < 63);
-    const int Dropped = ExtendedFormat::SignificandShift - Exponent;
-    const std::uint64_t Kept = Fields.Significand >> Dropped;
-    const std::uint64_t Rest = Fields.Significand & ((std::uint64_t{1} << Dropped) - 1);
+// The whole part of a value from 1 up to below 2^64, and the value rounded to a whole number,
+// ties to even.
+std::uint64_t WholePart(const Unpacked& Value) {
+    assert(Value.Exponent < 0 && Value.Exponent > -64);
+    return Value.Significand >> -Value.Exponent;
+}
+
+std::uint64_t RoundToWhole(const Unpacked& Value) {
+    const int Dropped = -Value.Exponent;
+    const std::uint64_t Kept = WholePart(Value);
+    const std::uint64_t Rest = Value.Significand & ((std::uint64_t{1} << Dropped) - 1);
     const std::uint64_t Half = std::uint64_t{1} << (Dropped - 1);
     return Kept + ((Rest > Half || (Rest == Half && (Kept & 1) != 0)) ? 1 : 0);
 }
@@ -224,31 +226,28 @@ struct DecimalForm {
 };
 
 // The decimal form of a finite normal value (sign ignored).
-DecimalForm DecimalFormOf(Extended Value, const ExtendedFields& Fields) {
+DecimalForm DecimalFormOf(const ExtendedFields& Fields) {
     // Step 1: E, exactly. |v| lies in [2^e, 2^(e+1)), so E is Estimate or Estimate + 1,
-    // depending on whether |v| reaches 10^Estimate.
+    // depending on whether |v| reaches 10^Estimate. The scaled value decides that unless it
+    // lies within the margin of 10^18; then an exact comparison does.
     const int BinaryExponent = Fields.BiasedExponent - ExtendedFormat::ExponentBias;
     const int Estimate = FloorLog10OfPowerOfTwo(BinaryExponent) + 1;
     int E = Estimate;
 
-    // Step 2: x = |v| scaled by 10^(18 - E), rounded to a whole number.
-    Extended Scaled;
-    {
-        X87ExtendedScope Scope;
-        Extended Magnitude = Value < 0 ? -Value : Value;
-        X87ExtendedScope::Pin(Magnitude);
-        Scaled = ScaleByPowerOfTen(Magnitude, DecimalFormDigits - Estimate);
-        if (Scaled >= static_cast<Extended>(TenToThe18) - ScaledMargin) {
-            const bool Reaches =
-                Scaled > static_cast<Extended>(TenToThe18) + ScaledMargin ||
-                AtLeastPowerOfTen(Fields.Significand,
-                                  BinaryExponent - ExtendedFormat::SignificandShift, Estimate);
-            if (Reaches) {
-                E = Estimate + 1;
-                Scaled = ScaleByPowerOfTen(Magnitude, DecimalFormDigits - E);
-            }
+    // Step 2: x = |v| scaled by 10^(18 - E), rounded to a whole number. The scaling cannot
+    // overflow: the result is below 2^60.
+    const Unpacked Magnitude{Fields.Significand, BinaryExponent - ExtendedFormat::SignificandShift};
+    Unpacked Scaled = Magnitude;
+    ScaleByPowerOfTen(Scaled, DecimalFormDigits - Estimate);
+    const std::uint64_t Whole = WholePart(Scaled);
+    if (Whole >= TenToThe18 - ScaledMargin) {
+        const bool Reaches = Whole > TenToThe18 + ScaledMargin ||
+                             AtLeastPowerOfTen(Magnitude.Significand, Magnitude.Exponent, Estimate);
+        if (Reaches) {
+            E = Estimate + 1;
+            Scaled = Magnitude;
+            ScaleByPowerOfTen(Scaled, DecimalFormDigits - E);
         }
-        X87ExtendedScope::Pin(Scaled);
     }
     std::uint64_t X = RoundToWhole(Scaled);
     if (X >= TenToThe18) {
@@ -314,7 +313,7 @@ std::size_t WriteNumber(Extended Value, char16_t Separator, char16_t* Out) {
         return 3;
     }
 
-    const DecimalForm Form = DecimalFormOf(Value, Fields);
+    const DecimalForm Form = DecimalFormOf(Fields);
     char16_t Digits[16];
     {
         std::uint64_t Rest = Form.Digits;

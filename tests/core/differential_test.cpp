@@ -45,8 +45,9 @@ TEST(PowersOfTen, EveryEntryIsTheNearestExtendedValue) {
     ASSERT_EQ(Exact.size(), std::size(kvotarium::core::PowersOfTen));
     for (std::size_t I = 0; I < Exact.size(); ++I) {
         SCOPED_TRACE(I);
-        EXPECT_EQ(BitsOf(kvotarium::core::PowersOfTen[I]),
-                  BitsOf(exact_model::ToExtended(Exact[I], false)));
+        const kvotarium::core::Unpacked& Entry = kvotarium::core::PowersOfTen[I];
+        EXPECT_EQ(Entry.Significand, Exact[I].Significand);
+        EXPECT_EQ(Entry.Exponent, Exact[I].Exponent);
     }
 }
 

@@ -44,7 +44,9 @@ def read(folder, name):
 def close_and_expect_nothing_written(app, window, folder):
     before = folder_snapshot(folder)
     app.close(window)
-    expect("exit code", app.wait_exit(), 0)
+    code = app.wait_exit()
+    if code != 0:
+        raise HarnessError(f"exit code {code}, expected 0; the program wrote:\n{app.output()}")
     expect("the working folder after closing", folder_snapshot(folder), before)
 
 

@@ -53,7 +53,10 @@ stage_sanitize() {
 kv_fuzz_one() {
     local target=$1 seconds=$2 work="$kv_sanitize_dir/fuzz-work/$1"
     mkdir -p "$work/corpus"
-    cp -n "$kv_root/fuzz/corpus/$target/"* "$work/corpus/"
+    local seed
+    for seed in "$kv_root/fuzz/corpus/$target/"*; do
+        [ -e "$work/corpus/${seed##*/}" ] || cp "$seed" "$work/corpus/"
+    done
     if "$kv_sanitize_dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -dict="$kv_root/fuzz/$target.dict" \
         -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then

@@ -33,7 +33,7 @@ public:
     }
 
     int BitLength() const {
-        return static_cast<int>(FLimbs.size() - 1) * 32 + std::bit_width(FLimbs.back());
+        return static_cast<int>(FLimbs.size() - 1) * 32 + static_cast<int>(std::bit_width(FLimbs.back()));
     }
 
     bool Bit(int Index) const {

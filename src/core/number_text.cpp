@@ -5,6 +5,7 @@
 #include "core/powers_of_ten_table.h"
 #include "core/soft_extended.h"
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,15 @@ constexpr int ThirtyTwosBase = 31;
 constexpr int FiveTwelvesBase = 46;
 // Scaling down by 10^5120 or more gives zero: the table stops at 10^4608 = 10^(512 * 9).
 constexpr std::uint64_t FirstPowerScaledToZero = 512 * 10;
+
+// Reciprocals of the table's significands, for dividing by them.
+constexpr auto PowersOfTenReciprocals = [] {
+    std::array<std::uint64_t, std::size(PowersOfTen)> R{};
+    for (std::size_t I = 0; I < R.size(); ++I) {
+        R[I] = Reciprocal(PowersOfTen[I].Significand);
+    }
+    return R;
+}();
 
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
@@ -44,7 +54,9 @@ bool ScaleByPowerOfTen(Unpacked& Value, std::int64_t Power) {
             continue; // 10^0: the step changes nothing
         }
         const Unpacked& Factor = PowersOfTen[Step];
-        if (!(Power > 0 ? Multiply(Value, Factor, Value) : Divide(Value, Factor, Value))) {
+        if (!(Power > 0 ? Multiply(Value, Factor, Value)
+                        : Divide(Value, Factor, PowersOfTenReciprocals[static_cast<std::size_t>(Step)],
+                                 Value))) {
             return false;
         }
     }
@@ -63,8 +75,12 @@ constexpr std::uint64_t WholeLoadLimit = std::uint64_t{1} << 63;
 // Exponent digits are taken only while the exponent read so far is below this.
 constexpr int ExponentDigitLimit = 500;
 
-// Takes digits into Whole while it is exact; returns where it stopped.
+// Takes digits into Whole while it is exact; returns where it stopped. Two digits at a time
+// while Whole * 100 + 99 stays below 10^19, which halves the chain of dependent multiplies.
 const char16_t* GatherWhole(const char16_t* Begin, const char16_t* End, std::uint64_t& Whole) {
+    for (; End - Begin >= 2 && Whole < WholeDigitLimit / 10; Begin += 2) {
+        Whole = Whole * 100 + static_cast<std::uint64_t>((Begin[0] - u'0') * 10 + (Begin[1] - u'0'));
+    }
     for (; Begin != End; ++Begin) {
         if (Whole >= WholeDigitLimit) {
             return Begin;

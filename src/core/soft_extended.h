@@ -84,8 +84,37 @@ inline bool Multiply(const Unpacked& A, const Unpacked& B, Unpacked& Result) {
                            Result);
 }
 
-// B must be non-zero.
-inline bool Divide(const Unpacked& A, const Unpacked& B, Unpacked& Result) {
+// The reciprocal of a divisor with its top bit set, floor((2^128 - 1) / Divisor) - 2^64, which
+// turns a division by it into two multiplications (DivideWide).
+constexpr std::uint64_t Reciprocal(std::uint64_t Divisor) {
+    return static_cast<std::uint64_t>(~UInt128{0} / Divisor);
+}
+
+// (High * 2^64 + Low) / Divisor for High < Divisor and Divisor with its top bit set, by the
+// invariant-divisor method of Moeller and Granlund ("Improved division by invariant integers",
+// algorithm 4): an estimate from the reciprocal, then at most two corrections.
+inline void DivideWide(std::uint64_t High, std::uint64_t Low, std::uint64_t Divisor,
+                       std::uint64_t DivisorReciprocal, std::uint64_t& Quotient,
+                       std::uint64_t& Remainder) {
+    const UInt128 Estimate = UInt128{DivisorReciprocal} * High + ((UInt128{High} << 64) | Low);
+    std::uint64_t Q = static_cast<std::uint64_t>(Estimate >> 64) + 1;
+    const auto EstimateLow = static_cast<std::uint64_t>(Estimate);
+    std::uint64_t R = Low - Q * Divisor;
+    if (R > EstimateLow) {
+        --Q;
+        R += Divisor;
+    }
+    if (R >= Divisor) {
+        ++Q;
+        R -= Divisor;
+    }
+    Quotient = Q;
+    Remainder = R;
+}
+
+// B must be non-zero; BReciprocal is Reciprocal(B.Significand).
+inline bool Divide(const Unpacked& A, const Unpacked& B, std::uint64_t BReciprocal,
+                   Unpacked& Result) {
     if (A.Significand == 0) {
         Result = {};
         return true;
@@ -94,9 +123,10 @@ inline bool Divide(const Unpacked& A, const Unpacked& B, Unpacked& Result) {
     // more than the 64 kept is needed to round on, with the remainder as the sticky part.
     const std::uint64_t High = A.Significand >= B.Significand ? 1 : 0;
     const std::uint64_t Rest = A.Significand - High * B.Significand;
-    const UInt128 Numerator = UInt128{Rest} << 64;
-    const auto Low = static_cast<std::uint64_t>(Numerator / B.Significand);
-    UInt128 Remainder = Numerator - UInt128{Low} * B.Significand;
+    std::uint64_t Low;
+    std::uint64_t LowRemainder;
+    DivideWide(Rest, 0, B.Significand, BReciprocal, Low, LowRemainder);
+    UInt128 Remainder = LowRemainder;
     UInt128 Quotient = (UInt128{High} << 64) | Low;
     int E = A.Exponent - B.Exponent - 64;
     if (High == 0) {

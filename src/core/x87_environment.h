@@ -1,6 +1,6 @@
 #pragma once
-// A scope in which extended arithmetic runs the way the conversions and the calculation need
-// it, whatever the caller set: all floating-point faults masked, a 64-bit significand and
+// A scope in which the calculation's extended arithmetic runs the way it needs it, whatever
+// the caller set: all floating-point faults masked, a 64-bit significand and
 // rounding to nearest, no flag pending on entry. On leaving, the caller's control word and
 // exception flags are back as they were, including flags that were pending on entry.
 //

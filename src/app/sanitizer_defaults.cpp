@@ -8,7 +8,11 @@
 
 extern "C" {
 
-const char* __asan_default_suppressions() { return "interceptor_via_lib:libxkbcommon-x11.so\n"; }
+const char* __asan_default_suppressions() {
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
+}
 
-const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 }

@@ -177,7 +177,9 @@ void TApplication::Finalize() {
     FQt.reset();
 }
 
-void TApplication::Terminate() { QCoreApplication::quit(); }
+void TApplication::Terminate() {
+    QCoreApplication::quit();
+}
 
 void TApplication::HandleException(std::exception_ptr Failure) {
     if (!Failure) {

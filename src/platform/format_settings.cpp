@@ -69,6 +69,10 @@ const char* UserNumericLocaleName() noexcept {
     return "C";
 }
 
-TFormatSettings UserFormatSettings() { return FormatSettingsOfLocale(UserNumericLocaleName()); }
+TFormatSettings UserFormatSettings() {
+    return FormatSettingsOfLocale(UserNumericLocaleName());
+}
 
-void RefreshFormatSettings() { FormatSettings = UserFormatSettings(); }
+void RefreshFormatSettings() {
+    FormatSettings = UserFormatSettings();
+}

@@ -12,10 +12,8 @@ QString TitleFromExecutablePath(const QString& Path) {
     if (Name.isEmpty()) {
         return Name;
     }
-    const qsizetype FirstLength = Name.size() > 1 && Name[0].isHighSurrogate() &&
-                                          Name[1].isLowSurrogate()
-                                      ? 2
-                                      : 1;
+    const qsizetype FirstLength =
+        Name.size() > 1 && Name[0].isHighSurrogate() && Name[1].isLowSurrogate() ? 2 : 1;
     return Name.left(FirstLength) + Name.mid(FirstLength).toLower();
 }
 

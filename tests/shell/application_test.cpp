@@ -20,8 +20,8 @@ TEST(Title, IsTheExecutablesNameCutAtTheFirstFullStopAndLowerCasedAfterItsFirstC
         {"/home/u/CALC", "Calc"},
         {"/home/u/my.tool.exe", "my"},
         {"/home/u.v/KvoTarium", "Kvotarium"}, // a full stop in a folder name does not count
-        {"kvotarium", "kvotarium"},            // no folder at all
-        {"/home/u/ÅRSTALL.x", "Årstall"},       // the system's lower-case mapping, not ASCII's
+        {"kvotarium", "kvotarium"},           // no folder at all
+        {"/home/u/ÅRSTALL.x", "Årstall"},     // the system's lower-case mapping, not ASCII's
         {"/home/u/.hidden", ""},
         {"/home/u/", ""},
         {"", ""},

@@ -29,7 +29,7 @@ bool LocaleInstalled(const char* Name) {
 #define REQUIRE_LOCALES()                                                                          \
     if (!LocaleInstalled("nb_NO.UTF-8") || !LocaleInstalled("en_US.UTF-8")) {                      \
         GTEST_SKIP() << "SKIPPED: the locales nb_NO.UTF-8 and en_US.UTF-8 are not generated "      \
-                        "(scripts/test.sh generates them)";                                       \
+                        "(scripts/test.sh generates them)";                                        \
     }
 
 // Sets the locale variables for one scope and puts the old values back.
@@ -87,10 +87,10 @@ TEST(FormatSettings, TheDecimalSymbolOfANamedLocale) {
     };
     // locale               separator
     const Row Rows[] = {
-        {"nb_NO.UTF-8", u','},
-        {"en_US.UTF-8", u'.'},
-        {"C", u'.'},
-        {"POSIX", u'.'},
+        {"nb_NO.UTF-8", u','},      // a decimal comma
+        {"en_US.UTF-8", u'.'},      // a decimal point
+        {"C", u'.'},                // the locale every process starts in
+        {"POSIX", u'.'},            // its other name
         {"xx_NOWHERE.UTF-8", u'.'}, // not installed
     };
     for (const Row& R : Rows) {

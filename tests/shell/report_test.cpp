@@ -30,14 +30,14 @@ struct ShownBox {
 class RecordedBoxes {
 public:
     RecordedBoxes() {
-        FPrevious = SetMessageBoxFunction([this](const QString& Text, const QString& Caption,
-                                                 unsigned Flags) {
-            Boxes.push_back({Text, Caption, Flags});
-            if (OnShow) {
-                OnShow();
-            }
-            return IDOK;
-        });
+        FPrevious = SetMessageBoxFunction(
+            [this](const QString& Text, const QString& Caption, unsigned Flags) {
+                Boxes.push_back({Text, Caption, Flags});
+                if (OnShow) {
+                    OnShow();
+                }
+                return IDOK;
+            });
     }
     ~RecordedBoxes() { SetMessageBoxFunction(FPrevious); }
     RecordedBoxes(const RecordedBoxes&) = delete;
@@ -206,9 +206,9 @@ TEST(FloatingPointEnvironment, AReportedFailureLeavesNoPendingStateBehind) {
 }
 
 TEST(SystemMessageBox, HasTheCaptionPlainTextOneOkButtonTheStopIconAndAppModality) {
-    const auto Box = CreateSystemMessageBox(QStringLiteral("<b>x</b> is not."),
-                                            QStringLiteral("kvotarium"), MB_OK | MB_ICONERROR,
-                                            nullptr);
+    const auto Box =
+        CreateSystemMessageBox(QStringLiteral("<b>x</b> is not."), QStringLiteral("kvotarium"),
+                               MB_OK | MB_ICONERROR, nullptr);
     EXPECT_EQ(Box->windowTitle(), QStringLiteral("kvotarium"));
     EXPECT_EQ(Box->text(), QStringLiteral("<b>x</b> is not."));
     EXPECT_EQ(Box->textFormat(), Qt::PlainText);

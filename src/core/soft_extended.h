@@ -75,13 +75,39 @@ inline bool RoundToExtended(UInt128 N, bool Sticky, int E, Unpacked& Result) {
     return Result.Exponent + ExtendedFormat::SignificandShift <= ExtendedFormat::MaxExponent;
 }
 
+// The common case of RoundToExtended: Kept (integer bit set) * 2^E with the first dropped bit
+// Half and any further one Below, when the result is normal. False when the result lies below
+// the normal range or beyond the finite one, which RoundToExtended then decides.
+inline bool RoundNormal(std::uint64_t Kept, bool Half, bool Below, int E, Unpacked& Result) {
+    // Tininess is judged before rounding: below the normal range the rounding position moves.
+    if (E + ExtendedFormat::SignificandShift < ExtendedFormat::MinNormalExponent) {
+        return false;
+    }
+    if (Half && (Below || (Kept & 1) != 0) && ++Kept == 0) {
+        Kept = ExtendedFormat::IntegerBit;
+        ++E;
+    }
+    if (E + ExtendedFormat::SignificandShift > ExtendedFormat::MaxExponent) {
+        return false;
+    }
+    Result = {Kept, E};
+    return true;
+}
+
 inline bool Multiply(const Unpacked& A, const Unpacked& B, Unpacked& Result) {
     if (A.Significand == 0 || B.Significand == 0) {
         Result = {};
         return true;
     }
-    return RoundToExtended(UInt128{A.Significand} * B.Significand, false, A.Exponent + B.Exponent,
-                           Result);
+    const UInt128 Product = UInt128{A.Significand} * B.Significand; // 127 or 128 bits
+    const auto High = static_cast<std::uint64_t>(Product >> 64);
+    const auto Low = static_cast<std::uint64_t>(Product);
+    const bool Full = (High >> 63) != 0;
+    const std::uint64_t Kept = Full ? High : (High << 1) | (Low >> 63);
+    const std::uint64_t Dropped = Full ? Low : Low << 1; // the dropped bits, top-aligned
+    return RoundNormal(Kept, (Dropped >> 63) != 0, (Dropped << 1) != 0,
+                       A.Exponent + B.Exponent + (Full ? 64 : 63), Result) ||
+           RoundToExtended(Product, false, A.Exponent + B.Exponent, Result);
 }
 
 // The reciprocal of a divisor with its top bit set, floor((2^128 - 1) / Divisor) - 2^64, which
@@ -126,17 +152,20 @@ inline bool Divide(const Unpacked& A, const Unpacked& B, std::uint64_t BReciproc
     std::uint64_t Low;
     std::uint64_t LowRemainder;
     DivideWide(Rest, 0, B.Significand, BReciprocal, Low, LowRemainder);
-    UInt128 Remainder = LowRemainder;
+    // The quotient High:Low with one bit below the 64 kept, and whether anything follows.
     UInt128 Quotient = (UInt128{High} << 64) | Low;
     int E = A.Exponent - B.Exponent - 64;
+    bool Below = LowRemainder != 0;
     if (High == 0) {
-        Remainder <<= 1;
-        const bool Bit = Remainder >= B.Significand;
-        Remainder -= Bit ? B.Significand : 0;
+        const UInt128 Twice = UInt128{LowRemainder} << 1;
+        const bool Bit = Twice >= B.Significand;
+        Below = Twice != (Bit ? B.Significand : 0);
         Quotient = (Quotient << 1) | (Bit ? 1 : 0);
         --E;
     }
-    return RoundToExtended(Quotient, Remainder != 0, E, Result);
+    const auto Kept = static_cast<std::uint64_t>(Quotient >> 1);
+    return RoundNormal(Kept, (Quotient & 1) != 0, Below, E + 1, Result) ||
+           RoundToExtended(Quotient, Below, E, Result);
 }
 
 // A + Whole for a whole number below 16, rounded. A is zero or at least 1.

@@ -6,11 +6,14 @@
 #include "core/number_text.h"
 #include "core/power_of_ten_compare.h"
 #include "core/powers_of_ten_table.h"
+#include "core/soft_extended.h"
 #include "exact_model.h"
 #include "extended_bits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -140,6 +143,55 @@ TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
             BitsOf(HardQuotient) != BitsOf(SoftQuotient)) {
             ++Failures;
             ADD_FAILURE() << std::hexfloat << "a = " << A << ", b = " << B;
+        }
+    }
+}
+
+TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
+    // The conversions' integer multiply and divide against the unit itself, with many results
+    // just around the smallest normal value, where the rounding position moves.
+    namespace core = kvotarium::core;
+    std::mt19937_64 Random(Seed() + 2);
+    std::uniform_int_distribution<int> Near(-3, 3);
+    const auto Unpack = [](Extended V) {
+        const ExtendedBits B = BitsOf(V);
+        const int Shift = std::countl_zero(B.Significand);
+        return core::Unpacked{B.Significand << Shift,
+                              std::max<int>(B.BiasedExponent, 1) - 16383 - 63 - Shift};
+    };
+    int Failures = 0;
+    for (int I = 0; I < 40000 && Failures < 10; ++I) {
+        const int Kind = I % 4;
+        Extended A = RandomFinite(Random, 1, 32766);
+        Extended B = RandomFinite(Random, 1, 32766);
+        A = A < 0 ? -A : A;
+        B = B < 0 ? -B : B;
+        if (Kind != 0) {
+            // Exponents chosen so that A * B (Kind 1, 2) or A / B (Kind 3) is near 2^-16382.
+            const int EA = BitsOf(A).BiasedExponent;
+            const int Target = Kind == 3 ? EA + 16382 + Near(Random) : 1 + 16383 - EA + Near(Random);
+            if (Target < 1 || Target > 32766) {
+                continue;
+            }
+            B = FromBits(false, static_cast<std::uint16_t>(Target), BitsOf(B).Significand);
+        }
+        core::Unpacked Product;
+        core::Unpacked Quotient;
+        const bool ProductFinite = core::Multiply(Unpack(A), Unpack(B), Product);
+        const core::Unpacked UB = Unpack(B);
+        const bool QuotientFinite =
+            core::Divide(Unpack(A), UB, core::Reciprocal(UB.Significand), Quotient);
+        const Extended HardProduct = A * B;
+        const Extended HardQuotient = A / B;
+        const bool ProductAgrees = ProductFinite ? BitsOf(core::Pack(Product, false)) == BitsOf(HardProduct)
+                                                 : HardProduct == std::numeric_limits<Extended>::infinity();
+        const bool QuotientAgrees = QuotientFinite
+                                        ? BitsOf(core::Pack(Quotient, false)) == BitsOf(HardQuotient)
+                                        : HardQuotient == std::numeric_limits<Extended>::infinity();
+        if (!ProductAgrees || !QuotientAgrees) {
+            ++Failures;
+            ADD_FAILURE() << std::hexfloat << "a = " << A << ", b = " << B
+                          << (ProductAgrees ? "" : ": product") << (QuotientAgrees ? "" : ": quotient");
         }
     }
 }

@@ -9,7 +9,6 @@
 #include "core/number_text.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +46,8 @@ std::string RandomDigits(std::mt19937_64& Random, int Count) {
 }
 
 const TextSet& Short() {
-    static const TextSet Set = MakeSet({"12", "2.5", "1", "100", "0.5", "-3", "7.25", "1000",
-                                        "60", "24", "0.75", "365", "12.5", "-2", "3.14", "8"});
+    static const TextSet Set = MakeSet({"12", "2.5", "1", "100", "0.5", "-3", "7.25", "1000", "60",
+                                        "24", "0.75", "365", "12.5", "-2", "3.14", "8"});
     return Set;
 }
 
@@ -117,7 +116,8 @@ const std::vector<Extended>& WriteValues() {
         for (int I = 0; I < 64; ++I) {
             const int Low = I % 2 == 0 ? 1 : 16383 - 16;
             const int High = I % 2 == 0 ? 32766 : 16383 + 66;
-            const auto Biased = static_cast<std::uint16_t>(Low + static_cast<int>(Random() % static_cast<std::uint64_t>(High - Low + 1)));
+            const auto Biased = static_cast<std::uint16_t>(
+                Low + static_cast<int>(Random() % static_cast<std::uint64_t>(High - Low + 1)));
             const std::uint64_t Significand = Random() | (std::uint64_t{1} << 63);
             unsigned char Bytes[sizeof(Extended)] = {};
             std::memcpy(Bytes, &Significand, 8);

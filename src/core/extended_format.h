@@ -24,7 +24,7 @@ struct ExtendedFormat {
     // A normal value with biased exponent B is Significand * 2^(B - ExponentBias - 63);
     // a subnormal (B = 0) uses the scale of B = 1.
     static constexpr int SignificandShift = SignificandBits - 1;
-    static constexpr int MinNormalExponent = 1 - ExponentBias;            // 2^-16382
+    static constexpr int MinNormalExponent = 1 - ExponentBias;             // 2^-16382
     static constexpr int MaxExponent = ExponentAllOnes - 1 - ExponentBias; // 2^16383
 };
 
@@ -46,7 +46,8 @@ inline ExtendedFields Decompose(Extended Value) noexcept {
     std::uint16_t SignExponent = 0;
     std::memcpy(&SignExponent, Bytes + 8, 2);
     Fields.Negative = (SignExponent >> ExtendedFormat::ExponentBits) != 0;
-    Fields.BiasedExponent = static_cast<std::uint16_t>(SignExponent & ExtendedFormat::ExponentAllOnes);
+    Fields.BiasedExponent =
+        static_cast<std::uint16_t>(SignExponent & ExtendedFormat::ExponentAllOnes);
     return Fields;
 }
 

@@ -9,7 +9,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 namespace kvotarium::core {
 namespace {
@@ -30,7 +29,9 @@ constexpr auto PowersOfTenReciprocals = [] {
     return R;
 }();
 
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+bool IsDigit(char16_t C) {
+    return C >= u'0' && C <= u'9';
+}
 
 // Multiplies (Power > 0) or divides (Power < 0) Value by 10^|Power| in up to three table
 // steps, each rounded: by 10^(m mod 32), then 10^(32 ((m div 32) mod 16)), then
@@ -43,20 +44,19 @@ bool ScaleByPowerOfTen(Unpacked& Value, std::int64_t Power) {
         Value = {};
         return true;
     }
-    const int Steps[3] = {UnitsBase + static_cast<int>(Magnitude % 32),
-                          (Magnitude / 32) % 16 != 0
-                              ? ThirtyTwosBase + static_cast<int>((Magnitude / 32) % 16)
-                              : UnitsBase,
-                          Magnitude / 512 != 0 ? FiveTwelvesBase + static_cast<int>(Magnitude / 512)
-                                               : UnitsBase};
+    const int Steps[3] = {
+        UnitsBase + static_cast<int>(Magnitude % 32),
+        (Magnitude / 32) % 16 != 0 ? ThirtyTwosBase + static_cast<int>((Magnitude / 32) % 16)
+                                   : UnitsBase,
+        Magnitude / 512 != 0 ? FiveTwelvesBase + static_cast<int>(Magnitude / 512) : UnitsBase};
     for (const int Step : Steps) {
         if (Step == UnitsBase) {
             continue; // 10^0: the step changes nothing
         }
         const Unpacked& Factor = PowersOfTen[Step];
         if (!(Power > 0 ? Multiply(Value, Factor, Value)
-                        : Divide(Value, Factor, PowersOfTenReciprocals[static_cast<std::size_t>(Step)],
-                                 Value))) {
+                        : Divide(Value, Factor,
+                                 PowersOfTenReciprocals[static_cast<std::size_t>(Step)], Value))) {
             return false;
         }
     }
@@ -79,7 +79,8 @@ constexpr int ExponentDigitLimit = 500;
 // while Whole * 100 + 99 stays below 10^19, which halves the chain of dependent multiplies.
 const char16_t* GatherWhole(const char16_t* Begin, const char16_t* End, std::uint64_t& Whole) {
     for (; End - Begin >= 2 && Whole < WholeDigitLimit / 10; Begin += 2) {
-        Whole = Whole * 100 + static_cast<std::uint64_t>((Begin[0] - u'0') * 10 + (Begin[1] - u'0'));
+        Whole =
+            Whole * 100 + static_cast<std::uint64_t>((Begin[0] - u'0') * 10 + (Begin[1] - u'0'));
     }
     for (; Begin != End; ++Begin) {
         if (Whole >= WholeDigitLimit) {

@@ -25,7 +25,8 @@ struct Unpacked {
 };
 
 // The smallest subnormal is 2^QuantumExponent: every value is a whole multiple of it.
-constexpr int QuantumExponent = ExtendedFormat::MinNormalExponent - ExtendedFormat::SignificandShift;
+constexpr int QuantumExponent =
+    ExtendedFormat::MinNormalExponent - ExtendedFormat::SignificandShift;
 
 inline int BitWidth(UInt128 N) {
     const auto High = static_cast<std::uint64_t>(N >> 64);

@@ -26,9 +26,9 @@ public:
     X87ExtendedScope() noexcept {
         asm volatile("fnstcw %0" : "=m"(FCallerControl)::"memory");
         asm volatile("fnstsw %0" : "=m"(FCallerStatus)::"memory");
-        const auto Wanted = static_cast<std::uint16_t>((FCallerControl & ~ControlFieldsMask) |
-                                                       AllFaultsMasked | PrecisionExtended |
-                                                       RoundToNearest);
+        const auto Wanted =
+            static_cast<std::uint16_t>((FCallerControl & ~ControlFieldsMask) | AllFaultsMasked |
+                                       PrecisionExtended | RoundToNearest);
         // Common case: the caller already runs like this with no flag pending, so leaving
         // only has to clear what this scope raised.
         FRestore = FCallerControl != Wanted || (FCallerStatus & ExceptionFlags) != 0;

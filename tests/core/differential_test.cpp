@@ -10,11 +10,10 @@
 #include "exact_model.h"
 #include "extended_bits.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <random>
@@ -39,7 +38,9 @@ std::string Ascii(std::u16string_view Text) {
     return Out.size() > 120 ? Out.substr(0, 60) + "..." + Out.substr(Out.size() - 40) : Out;
 }
 
-std::u16string Wide(const std::string& Text) { return {Text.begin(), Text.end()}; }
+std::u16string Wide(const std::string& Text) {
+    return {Text.begin(), Text.end()};
+}
 
 // ---- The table ----
 
@@ -59,9 +60,8 @@ TEST(PowersOfTen, TenToTheZeroToTwentySevenAreExact) {
         SCOPED_TRACE(K);
         const Soft& Entry = exact_model::PowerTable()[static_cast<std::size_t>(K)];
         const BigNat Value(Entry.Significand);
-        EXPECT_TRUE(Entry.Exponent >= 0
-                        ? (Value << Entry.Exponent) == BigNat::PowerOfTen(K)
-                        : Value == (BigNat::PowerOfTen(K) << -Entry.Exponent));
+        EXPECT_TRUE(Entry.Exponent >= 0 ? (Value << Entry.Exponent) == BigNat::PowerOfTen(K)
+                                        : Value == (BigNat::PowerOfTen(K) << -Entry.Exponent));
     }
     const Soft& TenToThe28 = exact_model::PowerTable()[28];
     EXPECT_FALSE((BigNat(TenToThe28.Significand) << TenToThe28.Exponent) == BigNat::PowerOfTen(28));
@@ -75,7 +75,8 @@ TEST(PowerOfTenComparison, DecidesExactlyNextToThePowers) {
     // its own. The values are those read from "1Ek" and their neighbours.
     int Failures = 0;
     for (int K = -4931; K <= 4932 && Failures < 10; K += (K > -60 && K < 60) ? 1 : 7) {
-        const std::optional<Extended> Read = exact_model::Read(Wide("1E" + std::to_string(K)), u',');
+        const std::optional<Extended> Read =
+            exact_model::Read(Wide("1E" + std::to_string(K)), u',');
         ASSERT_TRUE(Read.has_value());
         const Soft Near = exact_model::FromExtended(*Read);
         for (int Step = -2; Step <= 2; ++Step) {
@@ -169,7 +170,8 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
         if (Kind != 0) {
             // Exponents chosen so that A * B (Kind 1, 2) or A / B (Kind 3) is near 2^-16382.
             const int EA = BitsOf(A).BiasedExponent;
-            const int Target = Kind == 3 ? EA + 16382 + Near(Random) : 1 + 16383 - EA + Near(Random);
+            const int Target =
+                Kind == 3 ? EA + 16382 + Near(Random) : 1 + 16383 - EA + Near(Random);
             if (Target < 1 || Target > 32766) {
                 continue;
             }
@@ -183,15 +185,17 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
             core::Divide(Unpack(A), UB, core::Reciprocal(UB.Significand), Quotient);
         const Extended HardProduct = A * B;
         const Extended HardQuotient = A / B;
-        const bool ProductAgrees = ProductFinite ? BitsOf(core::Pack(Product, false)) == BitsOf(HardProduct)
-                                                 : HardProduct == std::numeric_limits<Extended>::infinity();
-        const bool QuotientAgrees = QuotientFinite
-                                        ? BitsOf(core::Pack(Quotient, false)) == BitsOf(HardQuotient)
-                                        : HardQuotient == std::numeric_limits<Extended>::infinity();
+        const bool ProductAgrees = ProductFinite
+                                       ? BitsOf(core::Pack(Product, false)) == BitsOf(HardProduct)
+                                       : HardProduct == std::numeric_limits<Extended>::infinity();
+        const bool QuotientAgrees =
+            QuotientFinite ? BitsOf(core::Pack(Quotient, false)) == BitsOf(HardQuotient)
+                           : HardQuotient == std::numeric_limits<Extended>::infinity();
         if (!ProductAgrees || !QuotientAgrees) {
             ++Failures;
             ADD_FAILURE() << std::hexfloat << "a = " << A << ", b = " << B
-                          << (ProductAgrees ? "" : ": product") << (QuotientAgrees ? "" : ": quotient");
+                          << (ProductAgrees ? "" : ": product")
+                          << (QuotientAgrees ? "" : ": quotient");
         }
     }
 }
@@ -202,7 +206,9 @@ class Inputs {
 public:
     explicit Inputs(std::uint64_t SeedValue) : FRandom(SeedValue) {}
 
-    int Uniform(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FRandom); }
+    int Uniform(int Low, int High) {
+        return std::uniform_int_distribution<int>(Low, High)(FRandom);
+    }
     bool Chance(int Percent) { return Uniform(1, 100) <= Percent; }
     char Digit() { return static_cast<char>('0' + Uniform(0, 9)); }
     std::string Digits(int Count) {
@@ -214,9 +220,11 @@ public:
     }
     int DigitCount() {
         const int Kind = Uniform(1, 100);
-        return Kind <= 10 ? 0 : Kind <= 40 ? Uniform(1, 3) : Kind <= 70 ? Uniform(4, 19)
-               : Kind <= 97                 ? Uniform(20, 40)
-                                            : Uniform(100, 400);
+        return Kind <= 10   ? 0
+               : Kind <= 40 ? Uniform(1, 3)
+               : Kind <= 70 ? Uniform(4, 19)
+               : Kind <= 97 ? Uniform(20, 40)
+                            : Uniform(100, 400);
     }
 
     // A text shaped like a number, now and then with a flaw.
@@ -257,8 +265,9 @@ public:
         S += std::string(static_cast<std::size_t>(Chance(15) ? Uniform(1, 2) : 0), ' ');
         if (Chance(8)) {
             const std::string Flaws = ".,Ee+- x\t9";
-            S.insert(static_cast<std::size_t>(Uniform(0, static_cast<int>(S.size()))), 1,
-                     Flaws[static_cast<std::size_t>(Uniform(0, static_cast<int>(Flaws.size()) - 1))]);
+            S.insert(
+                static_cast<std::size_t>(Uniform(0, static_cast<int>(S.size()))), 1,
+                Flaws[static_cast<std::size_t>(Uniform(0, static_cast<int>(Flaws.size()) - 1))]);
         }
         return S;
     }
@@ -268,7 +277,8 @@ public:
         std::string S;
         const int Length = Uniform(0, 8);
         for (int I = 0; I < Length; ++I) {
-            S += Alphabet[static_cast<std::size_t>(Uniform(0, static_cast<int>(Alphabet.size()) - 1))];
+            S += Alphabet[static_cast<std::size_t>(
+                Uniform(0, static_cast<int>(Alphabet.size()) - 1))];
         }
         return S;
     }
@@ -296,15 +306,35 @@ std::string ExactDecimal(const BigNat& Significand, int Exponent) {
 
 std::vector<std::string> AdversarialReadTexts(Inputs& In) {
     std::vector<std::string> Texts = {
-        "73786976294838206451", "9,999999999999995", "1234567890123,125",
-        "0,00009999999999999995", "1E-4999", "1E-5000", "1E0000499", "0E4999", "1,1E4932",
-        "1,2E4932", "1,18973149535723176502E4932", "1,18973149535723176503E4932",
-        "1189731495357231765E4914", "11897314953572317650857593266280070162E4895",
-        "3,3621031431120935063E-4932", "3,6451995318824746025E-4951",
-        "1,8225997659412373012E-4951", "1,8225997659412373013E-4951", "5E-4952", "1E-4951",
-        "18446744073709551615", "18446744073709551616", "18446744073709551617",
-        "9223372036854775807", "9223372036854775808", "9223372036854775809",
-        "1000000000000000000", "10000000000000000000", "99999999999999999999",
+        "73786976294838206451",
+        "9,999999999999995",
+        "1234567890123,125",
+        "0,00009999999999999995",
+        "1E-4999",
+        "1E-5000",
+        "1E0000499",
+        "0E4999",
+        "1,1E4932",
+        "1,2E4932",
+        "1,18973149535723176502E4932",
+        "1,18973149535723176503E4932",
+        "1189731495357231765E4914",
+        "11897314953572317650857593266280070162E4895",
+        "3,3621031431120935063E-4932",
+        "3,6451995318824746025E-4951",
+        "1,8225997659412373012E-4951",
+        "1,8225997659412373013E-4951",
+        "5E-4952",
+        "1E-4951",
+        "18446744073709551615",
+        "18446744073709551616",
+        "18446744073709551617",
+        "9223372036854775807",
+        "9223372036854775808",
+        "9223372036854775809",
+        "1000000000000000000",
+        "10000000000000000000",
+        "99999999999999999999",
     };
     // 2^k and its neighbours, where accumulation first rounds.
     for (int K = 60; K <= 70; ++K) {
@@ -393,7 +423,7 @@ std::vector<Extended> WriteValues(Inputs& In) {
         return FromBits(In.Chance(50), Biased, In.Bits64() | (std::uint64_t{1} << 63));
     };
     for (int I = 0; I < 4000; ++I) {
-        Values.push_back(Random(1, 32766)); // the whole range
+        Values.push_back(Random(1, 32766));                 // the whole range
         Values.push_back(Random(16383 - 100, 16383 + 100)); // around 10^-30 to 10^30
     }
     // Near powers of ten: the 10^18 carry and the exact decision of E.
@@ -406,7 +436,8 @@ std::vector<Extended> WriteValues(Inputs& In) {
     }
     // Values read from 16 to 18 significant digits: the 15-digit rounding near its ties.
     for (int I = 0; I < 3000; ++I) {
-        std::string Text = std::string(1, static_cast<char>('1' + In.Uniform(0, 8))) + In.Digits(14);
+        std::string Text =
+            std::string(1, static_cast<char>('1' + In.Uniform(0, 8))) + In.Digits(14);
         Text += In.Chance(50) ? "5" : In.Digits(1);
         Text += In.Digits(In.Uniform(0, 2));
         Text += "E" + std::to_string(In.Uniform(-4940, 4915));

@@ -34,7 +34,8 @@ int BigNat::BitLength() const {
     if (FLimbs.empty()) {
         return 0;
     }
-    return static_cast<int>(FLimbs.size() - 1) * 32 + static_cast<int>(std::bit_width(FLimbs.back()));
+    return static_cast<int>(FLimbs.size() - 1) * 32 +
+           static_cast<int>(std::bit_width(FLimbs.back()));
 }
 
 bool BigNat::Bit(int Index) const {
@@ -231,9 +232,9 @@ int Compare(const BigNat& A, const BigNat& B) {
 namespace {
 
 constexpr int Bias = 16383;
-constexpr int LowestNormalTop = 1 - Bias;  // leading bit of the smallest normal: 2^-16382
-constexpr int Quantum = 1 - Bias - 63;     // the smallest subnormal: 2^-16445
-constexpr int HighestTop = Bias;           // leading bit of the largest finite: 2^16383
+constexpr int LowestNormalTop = 1 - Bias; // leading bit of the smallest normal: 2^-16382
+constexpr int Quantum = 1 - Bias - 63;    // the smallest subnormal: 2^-16445
+constexpr int HighestTop = Bias;          // leading bit of the largest finite: 2^16383
 
 Soft Infinity() {
     Soft S;
@@ -301,8 +302,7 @@ Soft Divide(const Soft& A, const Soft& B) {
     if (A.Infinite) {
         return Infinity();
     }
-    return RoundToExtended(BigNat(A.Significand), BigNat(B.Significand),
-                           A.Exponent - B.Exponent);
+    return RoundToExtended(BigNat(A.Significand), BigNat(B.Significand), A.Exponent - B.Exponent);
 }
 
 Soft AddWhole(const Soft& A, std::uint32_t Whole) {
@@ -400,7 +400,9 @@ Soft Scale(Soft Value, long long Power) {
     return Value;
 }
 
-bool IsAsciiDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+bool IsAsciiDigit(char16_t C) {
+    return C >= u'0' && C <= u'9';
+}
 
 } // namespace
 

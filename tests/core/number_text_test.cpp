@@ -4,9 +4,8 @@
 #include "core/number_text.h"
 #include "extended_bits.h"
 
-#include <gtest/gtest.h>
-
 #include <cfenv>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,12 +32,15 @@ std::u16string ZerosAfter(std::u16string_view Head, std::size_t Zeros) {
 class NumberTextTest : public testing::TestWithParam<char16_t> {
 protected:
     TFormatSettings Settings{GetParam()};
-    std::u16string Local(std::u16string Text) const { return WithSeparator(std::move(Text), GetParam()); }
+    std::u16string Local(std::u16string Text) const {
+        return WithSeparator(std::move(Text), GetParam());
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Separators, NumberTextTest, testing::Values(u',', u'.'),
                          [](const testing::TestParamInfo<char16_t>& Info) {
-                             return Info.param == u',' ? std::string("Comma") : std::string("Point");
+                             return Info.param == u',' ? std::string("Comma")
+                                                       : std::string("Point");
                          });
 
 struct ReadRow {
@@ -245,11 +247,12 @@ struct FpState {
 FpState CurrentFpState() {
     std::fenv_t Env;
     std::fegetenv(&Env);
-    return {Env.__control_word, static_cast<unsigned short>(Env.__status_word & 0x3F),
-            Env.__mxcsr};
+    return {Env.__control_word, static_cast<unsigned short>(Env.__status_word & 0x3F), Env.__mxcsr};
 }
 
-void SetX87Control(unsigned short Control) { asm volatile("fldcw %0" ::"m"(Control)); }
+void SetX87Control(unsigned short Control) {
+    asm volatile("fldcw %0" ::"m"(Control));
+}
 
 // Runs Action under a hostile environment: rounding upwards and a 53-bit significand, and either
 // inexact and underflow pending, or (Trap) every fault unmasked. A pending flag of an unmasked

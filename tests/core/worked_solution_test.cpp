@@ -4,7 +4,6 @@
 #include "core/worked_solution.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -36,43 +35,55 @@ struct SolutionRow {
 
 TEST(SolveProportion, BuildsTheSixLinesAndTheAnswer) {
     const std::vector<SolutionRow> Rows = {
-        {"the example problem", Choice(u"1", u"kvinner", u"1", u"år", u"2"), Comma,
+        {"the example problem",
+         Choice(u"1", u"kvinner", u"1", u"år", u"2"),
+         Comma,
          {u"Utregning:", u"1 kvinner : 1 år = x kvinner : 2 år",
           u"(1 kvinner · 2 år) : 1 år = x kvinner", u"x kvinner = (1 kvinner · 2 år) : 1 år",
           u"x kvinner = 1 kvinner · 2", u"x kvinner = 2 kvinner"},
          u"2 kvinner klarer å åpne én pakke i løpet av 2 år"},
-        {"the default lists", Choice(u"1", u"kvinner", u"1", u"år", u"1"), Comma,
+        {"the default lists",
+         Choice(u"1", u"kvinner", u"1", u"år", u"1"),
+         Comma,
          {u"Utregning:", u"1 kvinner : 1 år = x kvinner : 1 år",
           u"(1 kvinner · 1 år) : 1 år = x kvinner", u"x kvinner = (1 kvinner · 1 år) : 1 år",
           u"x kvinner = 1 kvinner · 1", u"x kvinner = 1 kvinner"},
          u"1 kvinner klarer å åpne én pakke i løpet av 1 år"},
-        {"fifteen digits with a comma", Choice(u"2", u"menn", u"3", u"dager", u"4", u"graver"),
+        {"fifteen digits with a comma",
+         Choice(u"2", u"menn", u"3", u"dager", u"4", u"graver"),
          Comma,
          {u"Utregning:", u"2 menn : 3 dager = x menn : 4 dager",
           u"(2 menn · 4 dager) : 3 dager = x menn", u"x menn = (2 menn · 4 dager) : 3 dager",
           u"x menn = 2 menn · 1,33333333333333", u"x menn = 2,66666666666667 menn"},
          u"2,66666666666667 menn graver 4 dager"},
-        {"fifteen digits with a point", Choice(u"2", u"menn", u"3", u"dager", u"4", u"graver"),
+        {"fifteen digits with a point",
+         Choice(u"2", u"menn", u"3", u"dager", u"4", u"graver"),
          TFormatSettings{u'.'},
          {u"Utregning:", u"2 menn : 3 dager = x menn : 4 dager",
           u"(2 menn · 4 dager) : 3 dager = x menn", u"x menn = (2 menn · 4 dager) : 3 dager",
           u"x menn = 2 menn · 1.33333333333333", u"x menn = 2.66666666666667 menn"},
          u"2.66666666666667 menn graver 4 dager"},
         {"texts kept as typed, numbers written anew",
-         Choice(u" 1,50", u"kg", u"+2", u"t", u"-3E0 ", u"veier"), Comma,
+         Choice(u" 1,50", u"kg", u"+2", u"t", u"-3E0 ", u"veier"),
+         Comma,
          {u"Utregning:", u" 1,50 kg : +2 t = x kg : -3E0  t", u"( 1,50 kg · -3E0  t) : +2 t = x kg",
-          u"x kg = ( 1,50 kg · -3E0  t) : +2 t", u"x kg =  1,50 kg · -1,5",
-          u"x kg = -2,25 kg"},
+          u"x kg = ( 1,50 kg · -3E0  t) : +2 t", u"x kg =  1,50 kg · -1,5", u"x kg = -2,25 kg"},
          u"-2,25 kg veier -3E0  t"},
-        {"empty unit and time unit", Choice(u"1", u"", u"1", u"", u"2", u""), Comma,
+        {"empty unit and time unit",
+         Choice(u"1", u"", u"1", u"", u"2", u""),
+         Comma,
          {u"Utregning:", u"1  : 1  = x  : 2 ", u"(1  · 2 ) : 1  = x ", u"x  = (1  · 2 ) : 1 ",
           u"x  = 1  · 2", u"x  = 2 "},
          u"2   2 "},
-        {"underflow to zero is no failure", Choice(u"1", u"l", u"1E4000", u"s", u"1E-4000"), Comma,
+        {"underflow to zero is no failure",
+         Choice(u"1", u"l", u"1E4000", u"s", u"1E-4000"),
+         Comma,
          {u"Utregning:", u"1 l : 1E4000 s = x l : 1E-4000 s", u"(1 l · 1E-4000 s) : 1E4000 s = x l",
           u"x l = (1 l · 1E-4000 s) : 1E4000 s", u"x l = 1 l · 0", u"x l = 0 l"},
          u"0 l " + Deed + u" 1E-4000 s"},
-        {"subnormal product", Choice(u"1E-4940", u"l", u"1", u"s", u"1E-10"), Comma,
+        {"subnormal product",
+         Choice(u"1E-4940", u"l", u"1", u"s", u"1E-10"),
+         Comma,
          {u"Utregning:", u"1E-4940 l : 1 s = x l : 1E-10 s", u"(1E-4940 l · 1E-10 s) : 1 s = x l",
           u"x l = (1E-4940 l · 1E-10 s) : 1 s", u"x l = 1E-4940 l · 1E-10", u"x l = 0 l"},
          u"0 l " + Deed + u" 1E-10 s"},
@@ -111,7 +122,8 @@ TEST(SolveProportion, FailsOnTheFirstFaultInReadingOrder) {
     const std::u16string NotANumber = u"' is not a valid floating point value";
     {
         SCOPED_TRACE("t2 is read first");
-        ExpectFailure<EConvertError>(Choice(u"1", u"k", u"xyz", u"år", u"abc"), u"'abc" + NotANumber);
+        ExpectFailure<EConvertError>(Choice(u"1", u"k", u"xyz", u"år", u"abc"),
+                                     u"'abc" + NotANumber);
     }
     {
         SCOPED_TRACE("t1 before q1");

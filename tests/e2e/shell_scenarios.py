@@ -97,6 +97,11 @@ def zero_time_amount(program, folder):
         box = app.error_box("kvotarium")
         expect("box caption", box.caption, "kvotarium")
         expect("box text", box.text, "Floating point division by zero.")
+        # While the box is up the window takes no input: a quantity typed into it now would
+        # show in the next result.
+        app.click(window, "ComboBox1")
+        display.key("ctrl+a")
+        display.type("0")
         box.press_ok()
 
         app.pick(window, "ComboBox3", "2")

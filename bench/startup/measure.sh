@@ -42,7 +42,7 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-program=${2:-}
+program=${2:+$(realpath "$2")}
 if [ -z "$program" ]; then
     program=$bench/startup_window
     if [ -x "$build/src/app/kvotarium" ] &&

@@ -206,6 +206,9 @@ TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
         {"negative infinity", -Limits::infinity(), u"-INF"},
         {"NaN", Limits::quiet_NaN(), u"NAN"},
         {"NaN with the sign bit", -Limits::quiet_NaN(), u"NAN"},
+        // Encodings the unit rejects as operands write as NaN does:
+        {"pseudo-infinity", FromBits(false, 0x7FFF, 0), u"NAN"},
+        {"unnormal", FromBits(false, 0x3FFF, 0x4000000000000000), u"NAN"},
     };
     for (const WriteRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);

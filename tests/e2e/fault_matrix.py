@@ -64,8 +64,14 @@ class FaultProgram(Program):
         self.run_as = None
         if unprivileged and os.geteuid() == 0:
             self.run_as = pwd.getpwnam("nobody")
-            # A home of its own, so that caches never land in the working folder.
+            # A home of its own, so that caches never land in the working folder, and a copy
+            # of the program that nobody can reach wherever the build tree lies.
             self.home = tempfile.mkdtemp(prefix="kv-nobody-home-")
+            os.chmod(self.home, 0o755)
+            copy = os.path.join(self.home, "bin", os.path.basename(executable))
+            os.mkdir(os.path.dirname(copy))
+            shutil.copy2(executable, copy)
+            executable = copy
             os.chown(self.home, self.run_as.pw_uid, self.run_as.pw_gid)
             env["HOME"] = self.home
         super().__init__(display, executable, cwd, env)

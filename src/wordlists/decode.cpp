@@ -353,6 +353,10 @@ std::vector<std::u16string> DecodeWordList(std::string_view FileBytes) {
     // The marks in the order that decides: UTF-8, UTF-16 LE, UTF-16 BE, then none.
     const auto* Bytes = reinterpret_cast<const Byte*>(FileBytes.data());
     const std::size_t Size = FileBytes.size();
+    // An empty view may carry a null pointer, which the byte scans must never see.
+    if (Size == 0) {
+        return {};
+    }
     if (StartsWith(FileBytes, "\xEF\xBB\xBF")) {
         return DecodeUtf8Text(Bytes + 3, Size - 3);
     }

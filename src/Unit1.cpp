@@ -10,9 +10,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Shown in the "Om" box; keep in step with project(VERSION) in the top CMakeLists.txt.
-constexpr const char16_t* ProgramVersion = u"1.0.0";
-
 QString FromCore(const std::u16string& Text) {
     return QString::fromStdU16String(Text);
 }
@@ -200,7 +197,7 @@ void TForm1::FormCreate(TObject*) {
 
 void TForm1::Button2Click(TObject*) {
     QMessageBox Box(QMessageBox::Information, QStringLiteral("Om Kvotarium"),
-                    QStringLiteral("Kvotarium ") + QString::fromUtf16(ProgramVersion) +
+                    QStringLiteral("Kvotarium " KVOTARIUM_VERSION) +
                         QStringLiteral("\n\nSetter opp og løser reguladetri-oppgaver på norsk, "
                                        "med utregningen steg for steg."),
                     QMessageBox::Ok, this);

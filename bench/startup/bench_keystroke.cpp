@@ -7,7 +7,7 @@
 //   CompletesLastEntry   only the last entry begins with it: the whole list is scanned
 //   BeginsNoEntry        no entry begins with it: the whole list is scanned, then the letter
 //                        goes into the text as typed
-#include "Unit1.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QDir>

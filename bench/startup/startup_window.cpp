@@ -3,7 +3,7 @@
 //
 // For measuring while the program's own main sequence is not there; measure.sh prefers the
 // real program when it is given one.
-#include "Unit1.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // Kvotarium's entry point: the main sequence. The application object already exists (the
 // platform's start-up made it, with the floating-point environment and the default title).
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "platform/application.h"
 
 int main() {

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "window/Unit1.h"
 
 #include "core/worked_solution.h"
 #include "platform/format_settings.h"

@@ -1,7 +1,7 @@
 // The controls on their own: the combo box's typing, picking and filling, the edit and memo
 // texts, and the button's two ways of clicking.
 
-#include "window_fixture.h"
+#include "control_fixture.h"
 
 #include <QInputMethodEvent>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // The decimal separator from the user's LC_NUMERIC locale, at start-up and on a locale
 // change, and the process's own numeric locale, which stays "C".
 //
-// This program runs with LC_ALL=nb_NO.UTF-8 in its environment (tests/shell/CMakeLists.txt).
+// This program runs with LC_ALL=nb_NO.UTF-8 in its environment (tests/platform/CMakeLists.txt).
 #include "platform/application.h"
 #include "platform/format_settings.h"
 

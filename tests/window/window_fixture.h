@@ -1,20 +1,12 @@
 #pragma once
-// What the window tests share: a fresh working folder per test, a recording failure report,
-// and the user's ways of picking from a box's list.
+// What the window tests share: a fresh working folder per test, and (from the platform's
+// control fixture) a recording failure report and the user's ways of picking from a box.
 
-#include "core/exceptions.h"
-#include "platform/controls.h"
-#include "platform/dispatch.h"
+#include "control_fixture.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <string>
-#include <vector>
 
 // Makes a new empty folder the working folder for its lifetime.
 class TemporaryWorkingFolder {
@@ -38,60 +30,3 @@ private:
     QString FPrevious;
     QTemporaryDir FFolder;
 };
-
-// Stands in for the failure report: records each failure's class and message.
-class RecordingReport {
-public:
-    struct Failure {
-        std::string Class;
-        std::u16string Message;
-    };
-
-    RecordingReport()
-        : FPrevious(SetExceptionReport([this](std::exception_ptr Raised) { Record(Raised); })) {}
-    ~RecordingReport() { SetExceptionReport(FPrevious); }
-    RecordingReport(const RecordingReport&) = delete;
-    RecordingReport& operator=(const RecordingReport&) = delete;
-
-    std::vector<Failure> Failures;
-
-private:
-    void Record(const std::exception_ptr& Raised) {
-        try {
-            std::rethrow_exception(Raised);
-        } catch (const EConvertError& E) {
-            Failures.push_back({"EConvertError", E.Message()});
-        } catch (const EZeroDivide& E) {
-            Failures.push_back({"EZeroDivide", E.Message()});
-        } catch (const Exception& E) {
-            Failures.push_back({"Exception", E.Message()});
-        } catch (...) {
-            Failures.push_back({"unknown", u""});
-        }
-    }
-
-    TExceptionReport FPrevious;
-};
-
-// Opens the box's list and clicks entry Row with the mouse, as a user does.
-inline void PickWithMouse(TComboBox* Box, int Row) {
-    Box->showPopup();
-    QAbstractItemView* View = Box->view();
-    ASSERT_TRUE(View->isVisible()) << "the list did not open";
-    const QModelIndex Index = View->model()->index(Row, 0);
-    View->scrollTo(Index);
-    const QPoint Where = View->visualRect(Index).center();
-    QTest::mouseMove(View->viewport(), Where);
-    QTest::mouseClick(View->viewport(), Qt::LeftButton, Qt::NoModifier, Where);
-    ASSERT_FALSE(View->isVisible()) << "the list stayed open";
-}
-
-// Gives the box the focus with its whole text highlighted, as Tab into it does.
-inline void FocusWithAllHighlighted(TComboBox* Box) {
-    Box->setFocus(Qt::TabFocusReason);
-    Box->lineEdit()->selectAll();
-}
-
-inline QString Q(const char16_t* Text) {
-    return QString::fromUtf16(Text);
-}

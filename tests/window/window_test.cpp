@@ -1,7 +1,7 @@
 // The main window as the user meets it: created and filled from the list files in a fresh
 // working folder, then driven with real keys and clicks.
 
-#include "Unit1.h"
+#include "window/Unit1.h"
 #include "platform/format_settings.h"
 #include "window_fixture.h"
 

@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace kvotarium::wordlists;
+
 namespace fs = std::filesystem;
 
 constexpr int EntryCount = 1'000'000;

@@ -4,14 +4,14 @@
 // find where the text ends (the first NUL), count the entries to size the list once, then cut
 // and convert one line at a time into a string of its final length.
 
-#include "wordlists/list_files.h"
-#include "wordlists/word_lists.h"
+#include "wordlists/decode.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+namespace kvotarium::wordlists {
 namespace {
 
 using Byte = unsigned char;
@@ -37,56 +37,18 @@ constexpr std::array<char16_t, 256> Windows1252Table = MakeWindows1252Table();
 constexpr Byte CR = 0x0D;
 constexpr Byte LF = 0x0A;
 
-// --- Byte texts (Windows-1252 and UTF-8): CR and LF are single bytes in both. -------------
+// --- The line-end rule, for byte and UTF-16 texts alike -----------------------------------
+//
+// A text is seen through At(I), its unit at I, and FindLineEnd(From, Size), the index of the
+// first CR or LF in [From, Size) or Size. A line ends at CR LF, at a lone CR or at a lone LF;
+// a line end at the very end of the text adds no empty line.
 
-// The number of entries in Text: every LF, every CR not followed by LF, and a last line that
-// has no line end. Written without early exits so that the compiler can vectorise it.
-std::size_t CountEntries(const Byte* Text, std::size_t Size) {
-    if (Size == 0) {
-        return 0;
-    }
-    std::size_t Count = 0;
-    for (std::size_t I = 0; I + 1 < Size; ++I) {
-        Count += static_cast<std::size_t>(Text[I] == LF) +
-                 static_cast<std::size_t>((Text[I] == CR) & (Text[I + 1] != LF));
-    }
-    // The last byte either ends the last line or belongs to a last line without an end:
-    // one entry either way.
-    return Count + 1;
-}
-
-// Index of the first CR or LF in Text[From, Size), or Size. Eight bytes at a time: a word
-// without a byte below 0x0E holds neither, and one that has such a byte (a tab, say) is looked
-// at byte by byte.
-std::size_t FindLineEnd(const Byte* Text, std::size_t From, std::size_t Size) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
-    std::size_t I = From;
-    for (; I + 8 <= Size; I += 8) {
-        std::uint64_t Word;
-        std::memcpy(&Word, Text + I, 8);
-        if (((Word - Ones * 0x0E) & ~Word & Highs) != 0) {
-            for (std::size_t J = I; J < I + 8; ++J) {
-                if (Text[J] == CR || Text[J] == LF) {
-                    return J;
-                }
-            }
-        }
-    }
-    for (; I < Size; ++I) {
-        if (Text[I] == CR || Text[I] == LF) {
-            return I;
-        }
-    }
-    return Size;
-}
-
-// Calls Emit(Begin, End) for each line of Text[0, Size), a line end at the very end adding
-// no empty line. Stops early when Emit returns false.
-template <typename EmitLine> bool ForEachLine(const Byte* Text, std::size_t Size, EmitLine Emit) {
+// Calls Emit(Begin, End) for each line of Text[0, Size). Stops early when Emit returns false.
+template <typename Text, typename EmitLine>
+bool ForEachLine(const Text& Units, std::size_t Size, EmitLine Emit) {
     std::size_t Pos = 0;
     while (Pos < Size) {
-        std::size_t End = FindLineEnd(Text, Pos, Size);
+        const std::size_t End = Units.FindLineEnd(Pos, Size);
         if (!Emit(Pos, End)) {
             return false;
         }
@@ -94,21 +56,68 @@ template <typename EmitLine> bool ForEachLine(const Byte* Text, std::size_t Size
             break;
         }
         Pos = End + 1;
-        if (Text[End] == CR && Pos < Size && Text[Pos] == LF) {
+        if (Units.At(End) == CR && Pos < Size && Units.At(Pos) == LF) {
             ++Pos;
         }
     }
     return true;
 }
 
-std::vector<std::u16string> DecodeWindows1252(const Byte* Bytes, std::size_t Size) {
-    const void* Nul = std::memchr(Bytes, 0, Size);
-    if (Nul != nullptr) {
-        Size = static_cast<std::size_t>(static_cast<const Byte*>(Nul) - Bytes);
+// The number of lines of Text[0, Size), to size the list of entries once.
+template <typename Text> std::size_t CountLines(const Text& Units, std::size_t Size) {
+    std::size_t Count = 0;
+    ForEachLine(Units, Size, [&Count](std::size_t, std::size_t) {
+        ++Count;
+        return true;
+    });
+    return Count;
+}
+
+// --- Byte texts (Windows-1252 and UTF-8): CR and LF are single bytes in both. -------------
+
+struct ByteText {
+    const Byte* Bytes;
+
+    Byte At(std::size_t I) const { return Bytes[I]; }
+
+    // Eight bytes at a time: a word without a byte below 0x0E holds neither CR nor LF, and one
+    // that has such a byte (a tab, say) is looked at byte by byte.
+    std::size_t FindLineEnd(std::size_t From, std::size_t Size) const {
+        constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+        std::size_t I = From;
+        for (; I + 8 <= Size; I += 8) {
+            std::uint64_t Word;
+            std::memcpy(&Word, Bytes + I, 8);
+            if (((Word - Ones * 0x0E) & ~Word & Highs) != 0) {
+                for (std::size_t J = I; J < I + 8; ++J) {
+                    if (Bytes[J] == CR || Bytes[J] == LF) {
+                        return J;
+                    }
+                }
+            }
+        }
+        for (; I < Size; ++I) {
+            if (Bytes[I] == CR || Bytes[I] == LF) {
+                return I;
+            }
+        }
+        return Size;
     }
+};
+
+// The length of the text before the first NUL.
+std::size_t BytesBeforeNul(const Byte* Bytes, std::size_t Size) {
+    const void* Nul = std::memchr(Bytes, 0, Size);
+    return Nul == nullptr ? Size : static_cast<std::size_t>(static_cast<const Byte*>(Nul) - Bytes);
+}
+
+std::vector<std::u16string> DecodeWindows1252(const Byte* Bytes, std::size_t Size) {
+    Size = BytesBeforeNul(Bytes, Size);
+    const ByteText Text{Bytes};
     std::vector<std::u16string> Entries;
-    Entries.reserve(CountEntries(Bytes, Size));
-    ForEachLine(Bytes, Size, [&](std::size_t Begin, std::size_t End) {
+    Entries.reserve(CountLines(Text, Size));
+    ForEachLine(Text, Size, [&](std::size_t Begin, std::size_t End) {
         std::u16string& Entry = Entries.emplace_back(End - Begin, u'\0');
         char16_t* Out = Entry.data();
         for (std::size_t I = Begin; I < End; ++I) {
@@ -119,19 +128,56 @@ std::vector<std::u16string> DecodeWindows1252(const Byte* Bytes, std::size_t Siz
     return Entries;
 }
 
-// Decodes the UTF-8 of In[0, Size) into Out (room for Size units, the most it can need) and
-// returns the number of units written, or SIZE_MAX for any ill-formed sequence: a stray
-// continuation byte, an overlong form, an encoded surrogate, a value above U+10FFFF, a
-// sequence cut short. With Out == nullptr it only validates.
+// The marker of an ill-formed UTF-8 sequence in the counts below.
 constexpr std::size_t Invalid = SIZE_MAX;
 
-std::size_t DecodeUtf8(const Byte* In, std::size_t Size, char16_t* Out) {
-    std::size_t I = 0;
-    std::size_t O = 0;
+// The one character of the multi-byte sequence at In[I] (whose lead byte is 80 or above) into
+// C; returns the sequence's length, or Invalid for a stray continuation byte, an overlong form,
+// an encoded surrogate, a value above U+10FFFF or a sequence cut short by Size.
+std::size_t DecodeSequence(const Byte* In, std::size_t I, std::size_t Size, char32_t& C) {
     auto IsTail = [&](std::size_t At, Byte Low = 0x80, Byte High = 0xBF) {
         return At < Size && In[At] >= Low && In[At] <= High;
     };
+    const Byte Lead = In[I];
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        if (!IsTail(I + 1)) {
+            return Invalid;
+        }
+        C = (char32_t{Lead} & 0x1F) << 6 | (In[I + 1] & 0x3Fu);
+        return 2;
+    }
+    if (Lead >= 0xE0 && Lead <= 0xEF) {
+        // E0 needs A0..BF after it (no overlong), ED needs 80..9F (no surrogate).
+        const Byte Low = Lead == 0xE0 ? 0xA0 : 0x80;
+        const Byte High = Lead == 0xED ? 0x9F : 0xBF;
+        if (!IsTail(I + 1, Low, High) || !IsTail(I + 2)) {
+            return Invalid;
+        }
+        C = (char32_t{Lead} & 0x0F) << 12 | (In[I + 1] & 0x3Fu) << 6 | (In[I + 2] & 0x3Fu);
+        return 3;
+    }
+    if (Lead >= 0xF0 && Lead <= 0xF4) {
+        // F0 needs 90..BF after it (no overlong), F4 needs 80..8F (nothing above U+10FFFF).
+        const Byte Low = Lead == 0xF0 ? 0x90 : 0x80;
+        const Byte High = Lead == 0xF4 ? 0x8F : 0xBF;
+        if (!IsTail(I + 1, Low, High) || !IsTail(I + 2) || !IsTail(I + 3)) {
+            return Invalid;
+        }
+        C = (char32_t{Lead} & 0x07) << 18 | (In[I + 1] & 0x3Fu) << 12 | (In[I + 2] & 0x3Fu) << 6 |
+            (In[I + 3] & 0x3Fu);
+        return 4;
+    }
+    return Invalid; // 80..C1 (a tail or an overlong lead) or F5..FF
+}
+
+// Decodes the UTF-8 of In[0, Size) into Out (room for Size units, the most it can need) and
+// returns the number of units written, or Invalid for any ill-formed sequence. With
+// Out == nullptr it only validates.
+std::size_t DecodeUtf8(const Byte* In, std::size_t Size, char16_t* Out) {
+    std::size_t I = 0;
+    std::size_t O = 0;
     while (I < Size) {
+        // 1. Eight ASCII bytes at a time, then one.
         if (I + 8 <= Size) {
             std::uint64_t Word;
             std::memcpy(&Word, In + I, 8);
@@ -146,44 +192,21 @@ std::size_t DecodeUtf8(const Byte* In, std::size_t Size, char16_t* Out) {
                 continue;
             }
         }
-        const Byte Lead = In[I];
-        if (Lead < 0x80) {
+        if (In[I] < 0x80) {
             if (Out != nullptr) {
-                Out[O] = Lead;
+                Out[O] = In[I];
             }
             ++O;
             ++I;
             continue;
         }
-        char32_t C;
-        if (Lead >= 0xC2 && Lead <= 0xDF) {
-            if (!IsTail(I + 1)) {
-                return Invalid;
-            }
-            C = (char32_t{Lead} & 0x1F) << 6 | (In[I + 1] & 0x3Fu);
-            I += 2;
-        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-            // E0 needs A0..BF after it (no overlong), ED needs 80..9F (no surrogate).
-            const Byte Low = Lead == 0xE0 ? 0xA0 : 0x80;
-            const Byte High = Lead == 0xED ? 0x9F : 0xBF;
-            if (!IsTail(I + 1, Low, High) || !IsTail(I + 2)) {
-                return Invalid;
-            }
-            C = (char32_t{Lead} & 0x0F) << 12 | (In[I + 1] & 0x3Fu) << 6 | (In[I + 2] & 0x3Fu);
-            I += 3;
-        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-            // F0 needs 90..BF after it (no overlong), F4 needs 80..8F (nothing above U+10FFFF).
-            const Byte Low = Lead == 0xF0 ? 0x90 : 0x80;
-            const Byte High = Lead == 0xF4 ? 0x8F : 0xBF;
-            if (!IsTail(I + 1, Low, High) || !IsTail(I + 2) || !IsTail(I + 3)) {
-                return Invalid;
-            }
-            C = (char32_t{Lead} & 0x07) << 18 | (In[I + 1] & 0x3Fu) << 12 |
-                (In[I + 2] & 0x3Fu) << 6 | (In[I + 3] & 0x3Fu);
-            I += 4;
-        } else {
-            return Invalid; // 80..C1 (a tail or an overlong lead) or F5..FF
+        // 2. A multi-byte sequence, written as one unit or as a surrogate pair.
+        char32_t C = 0;
+        const std::size_t Length = DecodeSequence(In, I, Size, C);
+        if (Length == Invalid) {
+            return Invalid;
         }
+        I += Length;
         if (C < 0x10000) {
             if (Out != nullptr) {
                 Out[O] = static_cast<char16_t>(C);
@@ -204,17 +227,14 @@ std::vector<std::u16string> DecodeUtf8Text(const Byte* Bytes, std::size_t Size) 
     // The whole text must be valid, also after the NUL that ends it. CR, LF and NUL never
     // occur inside a valid multi-byte sequence, so the lines can be cut at the byte level and
     // a sequence that a cut splits is found invalid by the line's own decoding.
-    std::size_t TextSize = Size;
-    const void* Nul = std::memchr(Bytes, 0, Size);
-    if (Nul != nullptr) {
-        TextSize = static_cast<std::size_t>(static_cast<const Byte*>(Nul) - Bytes);
-        if (DecodeUtf8(Bytes + TextSize, Size - TextSize, nullptr) == Invalid) {
-            return {};
-        }
+    const std::size_t TextSize = BytesBeforeNul(Bytes, Size);
+    if (TextSize < Size && DecodeUtf8(Bytes + TextSize, Size - TextSize, nullptr) == Invalid) {
+        return {};
     }
+    const ByteText Text{Bytes};
     std::vector<std::u16string> Entries;
-    Entries.reserve(CountEntries(Bytes, TextSize));
-    const bool Valid = ForEachLine(Bytes, TextSize, [&](std::size_t Begin, std::size_t End) {
+    Entries.reserve(CountLines(Text, TextSize));
+    const bool Valid = ForEachLine(Text, TextSize, [&](std::size_t Begin, std::size_t End) {
         std::u16string& Entry = Entries.emplace_back(End - Begin, u'\0');
         const std::size_t Units = DecodeUtf8(Bytes + Begin, End - Begin, Entry.data());
         if (Units == Invalid) {
@@ -231,89 +251,85 @@ std::vector<std::u16string> DecodeUtf8Text(const Byte* Bytes, std::size_t Size) 
 
 // --- UTF-16 texts ------------------------------------------------------------------------
 
-template <bool BigEndian> char16_t Utf16UnitAt(const Byte* Units, std::size_t I) {
-    const Byte First = Units[2 * I];
-    const Byte Second = Units[2 * I + 1];
-    return BigEndian ? static_cast<char16_t>(First << 8 | Second)
-                     : static_cast<char16_t>(Second << 8 | First);
-}
+// Four units at a time, as for bytes: a word without a unit below 0x000E holds no NUL, CR or LF.
+constexpr std::uint64_t Lanes = 0x0001000100010001ULL;
+constexpr std::uint64_t LaneHighs = 0x8000800080008000ULL;
 
-// Index of the first NUL, CR or LF among Units[From, Count), or Count. Four units at a time,
-// as for bytes: a word without a unit below 0x000E holds none of them.
-template <bool BigEndian>
-std::size_t FindUnitEnd(const Byte* Units, std::size_t From, std::size_t Count) {
-    constexpr std::uint64_t Lanes = 0x0001000100010001ULL;
-    constexpr std::uint64_t Highs = 0x8000800080008000ULL;
-    constexpr std::uint64_t LowBytes = 0x00FF00FF00FF00FFULL;
-    constexpr bool Swapped = (std::endian::native == std::endian::big) != BigEndian;
-    auto IsEnd = [](char16_t U) { return U == 0 || U == CR || U == LF; };
-    std::size_t I = From;
-    for (; I + 4 <= Count; I += 4) {
-        std::uint64_t Word;
-        std::memcpy(&Word, Units + 2 * I, 8);
-        if constexpr (Swapped) {
-            Word = (Word & LowBytes) << 8 | ((Word >> 8) & LowBytes);
-        }
-        if (((Word - Lanes * 0x0E) & ~Word & Highs) != 0) {
-            for (std::size_t J = I; J < I + 4; ++J) {
-                if (IsEnd(Utf16UnitAt<BigEndian>(Units, J))) {
-                    return J;
+template <bool BigEndian> struct Utf16Text {
+    const Byte* Units;
+
+    char16_t At(std::size_t I) const {
+        const Byte First = Units[2 * I];
+        const Byte Second = Units[2 * I + 1];
+        return BigEndian ? static_cast<char16_t>(First << 8 | Second)
+                         : static_cast<char16_t>(Second << 8 | First);
+    }
+
+    // Index of the first NUL, CR or LF among Units[From, Count), or Count.
+    std::size_t FindLineEnd(std::size_t From, std::size_t Count) const {
+        constexpr std::uint64_t LowBytes = 0x00FF00FF00FF00FFULL;
+        constexpr bool Swapped = (std::endian::native == std::endian::big) != BigEndian;
+        auto IsEnd = [](char16_t U) { return U == 0 || U == CR || U == LF; };
+        std::size_t I = From;
+        for (; I + 4 <= Count; I += 4) {
+            std::uint64_t Word;
+            std::memcpy(&Word, Units + 2 * I, 8);
+            if constexpr (Swapped) {
+                Word = (Word & LowBytes) << 8 | ((Word >> 8) & LowBytes);
+            }
+            if (((Word - Lanes * 0x0E) & ~Word & LaneHighs) != 0) {
+                for (std::size_t J = I; J < I + 4; ++J) {
+                    if (IsEnd(At(J))) {
+                        return J;
+                    }
                 }
             }
         }
-    }
-    for (; I < Count; ++I) {
-        if (IsEnd(Utf16UnitAt<BigEndian>(Units, I))) {
-            return I;
+        for (; I < Count; ++I) {
+            if (IsEnd(At(I))) {
+                return I;
+            }
         }
+        return Count;
     }
-    return Count;
-}
+
+    // The number of units before the first NUL (whose two bytes are zero in either order).
+    std::size_t CountBeforeNul(std::size_t Count) const {
+        std::size_t I = 0;
+        for (; I + 4 <= Count; I += 4) {
+            std::uint64_t Word;
+            std::memcpy(&Word, Units + 2 * I, 8);
+            if (((Word - Lanes) & ~Word & LaneHighs) != 0) {
+                break;
+            }
+        }
+        for (; I < Count; ++I) {
+            if (At(I) == 0) {
+                return I;
+            }
+        }
+        return Count;
+    }
+};
 
 template <bool BigEndian>
 std::vector<std::u16string> DecodeUtf16(const Byte* Units, std::size_t Count) {
-    auto At = [Units](std::size_t I) { return Utf16UnitAt<BigEndian>(Units, I); };
-    // The text ends at the first NUL; count its entries on the way there.
-    std::size_t Size = Count;
-    std::size_t Lines = 0;
-    for (std::size_t I = 0;;) {
-        const std::size_t End = FindUnitEnd<BigEndian>(Units, I, Count);
-        if (End == Count) {
-            break;
-        }
-        if (At(End) == 0) {
-            Size = End;
-            break;
-        }
-        // An LF, or a CR that is not the first half of CR LF, ends a line.
-        Lines += static_cast<std::size_t>(At(End) == LF || End + 1 == Count || At(End + 1) != LF);
-        I = End + 1;
-    }
-    if (Size > 0 && At(Size - 1) != LF && At(Size - 1) != CR) {
-        ++Lines;
-    }
+    const Utf16Text<BigEndian> Text{Units};
+    const std::size_t Size = Text.CountBeforeNul(Count);
     std::vector<std::u16string> Entries;
-    Entries.reserve(Lines);
+    Entries.reserve(CountLines(Text, Size));
     constexpr bool Native = (std::endian::native == std::endian::big) == BigEndian;
-    std::size_t Pos = 0;
-    while (Pos < Size) {
-        const std::size_t End = FindUnitEnd<BigEndian>(Units, Pos, Size);
-        std::u16string& Entry = Entries.emplace_back(End - Pos, u'\0');
+    ForEachLine(Text, Size, [&](std::size_t Begin, std::size_t End) {
+        std::u16string& Entry = Entries.emplace_back(End - Begin, u'\0');
         if constexpr (Native) {
-            std::memcpy(Entry.data(), Units + 2 * Pos, 2 * (End - Pos));
+            std::memcpy(Entry.data(), Units + 2 * Begin, 2 * (End - Begin));
         } else {
-            for (std::size_t I = Pos; I < End; ++I) {
-                Entry[I - Pos] = At(I);
+            for (std::size_t I = Begin; I < End; ++I) {
+                Entry[I - Begin] = Text.At(I);
             }
         }
-        if (End == Size) {
-            break;
-        }
-        Pos = End + 1;
-        if (At(End) == CR && Pos < Size && At(Pos) == LF) {
-            ++Pos;
-        }
-    }
+        return true;
+    });
     return Entries;
 }
 
@@ -349,7 +365,10 @@ std::u16string DecodeUtf8Leniently(std::string_view Bytes) {
     return Text;
 }
 
+} // namespace kvotarium::wordlists
+
 std::vector<std::u16string> DecodeWordList(std::string_view FileBytes) {
+    using namespace kvotarium::wordlists;
     // The marks in the order that decides: UTF-8, UTF-16 LE, UTF-16 BE, then none.
     const auto* Bytes = reinterpret_cast<const Byte*>(FileBytes.data());
     const std::size_t Size = FileBytes.size();

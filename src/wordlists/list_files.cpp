@@ -3,7 +3,7 @@
 
 #include "wordlists/list_files.h"
 
-#include "wordlists/word_lists.h"
+#include "wordlists/decode.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+namespace kvotarium::wordlists {
 
 namespace {
 
@@ -338,3 +340,5 @@ std::vector<std::u16string> LoadListFile(const std::string& Name) {
     }
     return DecodeWordList(std::string_view(Buffer.get(), Size));
 }
+
+} // namespace kvotarium::wordlists

@@ -1,20 +1,33 @@
 #pragma once
-// The pieces under the list-file operations of word_lists.h, open to the tests: the code page,
-// the failure texts and the writing of an open file.
+// The list files on disk (list_files.cpp): the existence test, the creation of a missing file,
+// the loading of a file, and under them the code page's writer and the failure texts, open to
+// the tests.
 
 #include "core/exceptions.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Windows-1252, the ANSI code page of this platform, for writing and reading alike. The 32
-// characters of bytes 80..9F; the five bytes the code page leaves undefined (81, 8D, 8F, 90,
-// 9D) stand for the C1 control of the same number, so every byte reads as some character.
-char16_t Windows1252Char(unsigned char Byte);
+namespace kvotarium::wordlists {
 
-// UTF-8 for a message (a path, a system text): each byte that is no part of a valid sequence
-// becomes U+FFFD.
-std::u16string DecodeUtf8Leniently(std::string_view Bytes);
+// The existence test, following links. A name whose status cannot be read answers no when it
+// or its path is missing or invalid, and otherwise is looked up in its directory. A directory,
+// or a link that leads to one, is no; a link answers yes only when its target opens for
+// reading. Anything else (a regular file, a FIFO, a device) is yes.
+bool FileExists(const std::string& Name);
+
+// Creates a missing list file holding Entry in Windows-1252 followed by CR LF, with an
+// exclusive create that follows no link (mode 0666 before the umask). A regular file that has
+// appeared in the meantime is left exactly as it is; any other thing of that name fails with
+// "File access denied". Throws EInOutError (ErrorCode = errno); a file whose writing failed
+// is left in place.
+void CreateListFile(const std::string& Name, std::u16string_view Entry);
+
+// The entries of a list file: the whole file is read into memory, then DecodeWordList. Throws
+// EFOpenError "Cannot open file \"<full path>\". <reason>" when the file cannot be opened or
+// read, and for anything but a regular file (a FIFO or a device is never waited on).
+std::vector<std::u16string> LoadListFile(const std::string& Name);
 
 // Text to Windows-1252. There is no best-fit table here: a character the code page lacks
 // becomes '?', the code page's default character (a surrogate pair becomes one '?').
@@ -43,3 +56,5 @@ std::string SystemErrorText(int Code);
 // Name resolved against the current working directory. When the working directory has been
 // removed (getcwd fails), the path it had; failing that, Name itself.
 std::string FullPathOf(const std::string& Name);
+
+} // namespace kvotarium::wordlists

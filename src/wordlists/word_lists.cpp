@@ -1,6 +1,9 @@
 #include "wordlists/word_lists.h"
 
+#include "wordlists/list_files.h"
+
 TWordLists CreateAndLoadWordLists() {
+    using namespace kvotarium::wordlists;
     TWordLists Lists;
     // 1. List by list: its default entry, the existence test, and the creation of a missing
     //    file, which is complete and closed before the next list is handled.

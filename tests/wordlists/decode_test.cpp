@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace kvotarium::wordlists;
+
 using Entries = std::vector<std::u16string>;
 
 std::string B(std::initializer_list<int> Bytes) {

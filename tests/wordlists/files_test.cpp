@@ -27,6 +27,8 @@
 
 namespace {
 
+using namespace kvotarium::wordlists;
+
 namespace fs = std::filesystem;
 
 constexpr uid_t NobodyId = 65534;

@@ -2,9 +2,10 @@
 
 #include "core/worked_solution.h"
 #include "platform/format_settings.h"
+#include "platform/message_box.h"
 #include "wordlists/word_lists.h"
 
-#include <QMessageBox>
+#include <type_traits>
 
 TForm1* Form1 = nullptr;
 
@@ -27,79 +28,94 @@ void Describe(QWidget* Control, const QString& Name, const QString& Description)
     }
 }
 
-template <class TControl>
-TControl* MakeControl(TForm* Form, int Left, int Top, int Width, int Height) {
-    auto* Control = new TControl(Form);
-    Control->setGeometry(Left, Top, Width, Height);
+// One control of the window, one row each, in field order, which is also the order of Tab:
+// where it sits (there is no layout, so nothing moves or grows when the window is resized or
+// maximised), the text it shows at first (nullptr: none) and how assistive technology names
+// it (nullptr: it is never reached).
+struct ControlRow {
+    QWidget* (*Create)(TForm1& Form, const char16_t* Text); // makes it into its field
+    QRect Place;
+    const char16_t* Text;
+    const char16_t* AccessibleName;
+    const char16_t* Description;
+};
+
+void SetInitialText(TComboBox* Control, const QString& Text) {
+    Control->SetText(Text);
+}
+void SetInitialText(TEdit* Control, const QString& Text) {
+    Control->SetText(Text);
+}
+void SetInitialText(TMemo* Control, const QString& Text) {
+    Control->SetText(Text);
+}
+void SetInitialText(TButton* Control, const QString& Text) {
+    Control->setText(Text);
+}
+
+template <auto Field> QWidget* Create(TForm1& Form, const char16_t* Text) {
+    using TControl = std::remove_pointer_t<std::remove_reference_t<decltype(Form.*Field)>>;
+    auto* Control = new TControl(&Form);
+    Form.*Field = Control;
+    if (Text != nullptr) {
+        SetInitialText(Control, QString::fromUtf16(Text));
+    }
     return Control;
+}
+
+// clang-format off
+const ControlRow ControlTable[] = {
+    // field                     place: left, top, width, height  text    accessible name, description
+    {Create<&TForm1::ComboBox1>, {8, 8, 62, 21},      u"mengde",    u"mengde",        u"mengde: hvor mange det gjelder i det som er gitt"},
+    {Create<&TForm1::Edit1>,     {8, 37, 434, 21},    nullptr,      u"spørsmål",      u"spørsmålet, bygd av enheten og gjerningen"},
+    {Create<&TForm1::Edit3>,     {516, 37, 157, 21},  nullptr,      u"tidsenhet i spørsmålet", u"tidsenheten som spørsmålet gjelder"},
+    {Create<&TForm1::ComboBox3>, {448, 8, 62, 21},    u"mengde",    u"gitt tid",      u"gitt tid: tiden i det som er gitt"},
+    {Create<&TForm1::ComboBox5>, {448, 37, 62, 21},   u"mengde",    u"spurt tid",     u"spurt tid: tiden spørsmålet gjelder"},
+    {Create<&TForm1::Edit2>,     {8, 159, 601, 21},   nullptr,      u"svar",          u"svaret på spørsmålet, som en setning"},
+    {Create<&TForm1::ComboBox2>, {76, 8, 81, 21},     u"enhet",     u"enhet",         u"enhet: hva mengden teller, for eksempel kvinner"},
+    {Create<&TForm1::ComboBox4>, {516, 8, 157, 21},   u"tidsenhet", u"tidsenhet",     u"tidsenhet: enheten for begge tidene, for eksempel år"},
+    {Create<&TForm1::ComboBox6>, {163, 8, 279, 21},   u"gjerning",  u"gjerning",      u"gjerning: hva enheten gjør i den gitte tiden"},
+    {Create<&TForm1::Memo1>,     {8, 66, 665, 87},    u"Utregning", u"utregning",     u"utregningen steg for steg"},
+    {Create<&TForm1::Button1>,   {296, 208, 75, 25},  u"Button1",   nullptr,          nullptr},
+    {Create<&TForm1::Button2>,   {615, 159, 58, 23},  u"Om",        u"Om",            u"om Kvotarium: navn og versjon"},
+};
+// clang-format on
+
+// The twelve controls from the table, chained for Tab in the table's order. Every input (all
+// but the buttons) has the face colour of buttons.
+void CreateControls(TForm1& Form) {
+    QWidget* Previous = nullptr;
+    for (const ControlRow& Row : ControlTable) {
+        QWidget* Control = Row.Create(Form, Row.Text);
+        Control->setGeometry(Row.Place);
+        if (Previous != nullptr) {
+            QWidget::setTabOrder(Previous, Control);
+        }
+        Previous = Control;
+        if (Row.AccessibleName != nullptr) {
+            Describe(Control, QString::fromUtf16(Row.AccessibleName),
+                     QString::fromUtf16(Row.Description));
+        }
+        if (qobject_cast<QPushButton*>(Control) == nullptr) {
+            SetBtnFaceColor(Control);
+        }
+    }
 }
 
 } // namespace
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
+    // 1. The window itself.
     SetCaption(QStringLiteral("Kvotarium"));
     SetClientSize(681, 190);
     setFont(DesignFont(QStringLiteral("Tahoma"), 11));
 
-    // Created in field order, which is also the order of Tab. Positions and sizes are fixed:
-    // there is no layout, so nothing moves or grows when the window is resized or maximised.
-    ComboBox1 = MakeControl<TComboBox>(this, 8, 8, 62, 21);
-    Edit1 = MakeControl<TEdit>(this, 8, 37, 434, 21);
-    Edit3 = MakeControl<TEdit>(this, 516, 37, 157, 21);
-    ComboBox3 = MakeControl<TComboBox>(this, 448, 8, 62, 21);
-    ComboBox5 = MakeControl<TComboBox>(this, 448, 37, 62, 21);
-    Edit2 = MakeControl<TEdit>(this, 8, 159, 601, 21);
-    ComboBox2 = MakeControl<TComboBox>(this, 76, 8, 81, 21);
-    ComboBox4 = MakeControl<TComboBox>(this, 516, 8, 157, 21);
-    ComboBox6 = MakeControl<TComboBox>(this, 163, 8, 279, 21);
-    Memo1 = MakeControl<TMemo>(this, 8, 66, 665, 87);
-    Button1 = MakeControl<TButton>(this, 296, 208, 75, 25);
-    Button2 = MakeControl<TButton>(this, 615, 159, 58, 23);
-
-    QWidget* const TabOrder[] = {ComboBox1, Edit1,     Edit3,     ComboBox3, ComboBox5, Edit2,
-                                 ComboBox2, ComboBox4, ComboBox6, Memo1,     Button2};
-    for (std::size_t I = 0; I + 1 < std::size(TabOrder); ++I) {
-        setTabOrder(TabOrder[I], TabOrder[I + 1]);
-    }
-
-    ComboBox1->SetText(QStringLiteral("mengde"));
-    ComboBox2->SetText(QStringLiteral("enhet"));
-    ComboBox3->SetText(QStringLiteral("mengde"));
-    ComboBox4->SetText(QStringLiteral("tidsenhet"));
-    ComboBox5->SetText(QStringLiteral("mengde"));
-    ComboBox6->SetText(QStringLiteral("gjerning"));
-    Memo1->SetText(QStringLiteral("Utregning"));
-    Button1->setText(QStringLiteral("Button1"));
+    // 2. Its controls; Button1 is the recalculation's hidden trigger, never seen or reached.
+    CreateControls(*this);
     Button1->setEnabled(false);
     Button1->setVisible(false);
-    Button2->setText(QStringLiteral("Om"));
 
-    for (QWidget* Control :
-         std::initializer_list<QWidget*>{ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5,
-                                         ComboBox6, Edit1, Edit2, Edit3, Memo1}) {
-        SetBtnFaceColor(Control);
-    }
-
-    Describe(ComboBox1, QStringLiteral("mengde"),
-             QStringLiteral("mengde: hvor mange det gjelder i det som er gitt"));
-    Describe(ComboBox2, QStringLiteral("enhet"),
-             QStringLiteral("enhet: hva mengden teller, for eksempel kvinner"));
-    Describe(ComboBox6, QStringLiteral("gjerning"),
-             QStringLiteral("gjerning: hva enheten gjør i den gitte tiden"));
-    Describe(ComboBox3, QStringLiteral("gitt tid"),
-             QStringLiteral("gitt tid: tiden i det som er gitt"));
-    Describe(ComboBox4, QStringLiteral("tidsenhet"),
-             QStringLiteral("tidsenhet: enheten for begge tidene, for eksempel år"));
-    Describe(ComboBox5, QStringLiteral("spurt tid"),
-             QStringLiteral("spurt tid: tiden spørsmålet gjelder"));
-    Describe(Edit1, QStringLiteral("spørsmål"),
-             QStringLiteral("spørsmålet, bygd av enheten og gjerningen"));
-    Describe(Edit3, QStringLiteral("tidsenhet i spørsmålet"),
-             QStringLiteral("tidsenheten som spørsmålet gjelder"));
-    Describe(Edit2, QStringLiteral("svar"), QStringLiteral("svaret på spørsmålet, som en setning"));
-    Describe(Memo1, QStringLiteral("utregning"), QStringLiteral("utregningen steg for steg"));
-    Describe(Button2, QStringLiteral("Om"), QStringLiteral("om Kvotarium: navn og versjon"));
-
+    // 3. The handlers.
     ComboBox1->OnChange = [this](TObject* Sender) { ComboBox1Change(Sender); };
     ComboBox2->OnChange = [this](TObject* Sender) { ComboBox2Change(Sender); };
     ComboBox3->OnChange = [this](TObject* Sender) { ComboBox3Change(Sender); };
@@ -196,10 +212,8 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::Button2Click(TObject*) {
-    QMessageBox Box(QMessageBox::Information, QStringLiteral("Om Kvotarium"),
-                    QStringLiteral("Kvotarium " KVOTARIUM_VERSION) +
-                        QStringLiteral("\n\nSetter opp og løser reguladetri-oppgaver på norsk, "
-                                       "med utregningen steg for steg."),
-                    QMessageBox::Ok, this);
-    Box.exec();
+    ShowMessageBox(QStringLiteral("Kvotarium " KVOTARIUM_VERSION) +
+                       QStringLiteral("\n\nSetter opp og løser reguladetri-oppgaver på norsk, "
+                                      "med utregningen steg for steg."),
+                   QStringLiteral("Om Kvotarium"), MB_OK | MB_ICONASTERISK);
 }

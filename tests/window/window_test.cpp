@@ -1,10 +1,12 @@
 // The main window as the user meets it: created and filled from the list files in a fresh
 // working folder, then driven with real keys and clicks.
 
-#include "window/Unit1.h"
 #include "platform/format_settings.h"
+#include "platform/message_box.h"
+#include "window/Unit1.h"
 #include "window_fixture.h"
 
+#include <QClipboard>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QMessageBox>
@@ -341,19 +343,44 @@ TEST_F(WindowTest, OmShowsASmallModalBoxAboutTheProgram) {
     QString Title;
     QString Text;
     bool Modal = false;
+    Qt::TextFormat Format = Qt::AutoText;
+    QString Copied;
     QTimer::singleShot(0, [&] {
         auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(Box, nullptr);
         Title = Box->windowTitle();
         Text = Box->text();
         Modal = Box->isModal();
+        Format = Box->textFormat();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(Box, Qt::Key_C, Qt::ControlModifier);
+        Copied = QGuiApplication::clipboard()->text();
         Box->accept();
     });
     QTest::mouseClick(Form->Button2, Qt::LeftButton);
     EXPECT_EQ(Title, QStringLiteral("Om Kvotarium"));
     EXPECT_TRUE(Text.contains(QStringLiteral("Kvotarium 1.0.0")));
     EXPECT_TRUE(Modal);
+    // Like every other box of the program: plain text, and Ctrl+C copies caption and text.
+    EXPECT_EQ(Format, Qt::PlainText);
+    EXPECT_EQ(Copied, MessageBoxClipboardText(Text, Title));
     EXPECT_TRUE(Report.Failures.empty());
+}
+
+TEST_F(WindowTest, OmGoesThroughThePlatformsMessageBox) {
+    Start();
+    QStringList Shown;
+    const TMessageBoxFunction Previous = SetMessageBoxFunction(
+        [&Shown](const QString& Text, const QString& Caption, unsigned Flags) {
+            Shown << Caption << Text << QString::number(Flags, 16);
+            return IDOK;
+        });
+    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    SetMessageBoxFunction(Previous);
+    ASSERT_EQ(Shown.size(), 3);
+    EXPECT_EQ(Shown[0], QStringLiteral("Om Kvotarium"));
+    EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Kvotarium 1.0.0\n\n")));
+    EXPECT_EQ(Shown[2], QString::number(MB_OK | MB_ICONASTERISK, 16));
 }
 
 } // namespace

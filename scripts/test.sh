@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs every test.
 #
 # Stages, in order (KVOTARIUM_TEST_STAGES picks a subset, e.g. "main"):
+#   format    clang-format-14 over src, tests, fuzz, bench and tools: any difference fails
 #   main      release build with warnings as errors; every CTest test
+#   tidy      clang-tidy-14 with the checks of .clang-tidy over src and tools; any finding fails
 #   sanitize  the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz      each libFuzzer target for KVOTARIUM_FUZZ_SECONDS (default 60)
 set -euo pipefail
@@ -11,10 +13,47 @@ source "$(dirname "$0")/common.sh"
 kv_ensure_packages
 kv_ensure_locales
 
+# The C++ sources that the tools check, relative to the root.
+kv_cxx_sources() {
+    (cd "$kv_root" && find src tests fuzz bench tools -type f \( -name '*.cpp' -o -name '*.h' \) |
+        LC_ALL=C sort)
+}
+
+stage_format() {
+    kv_say "stage format: clang-format-14 over src, tests, fuzz, bench and tools"
+    local files
+    mapfile -t files < <(kv_cxx_sources)
+    if ! (cd "$kv_root" && clang-format-14 --dry-run -Werror "${files[@]}"); then
+        kv_say "stage format failed; run: clang-format-14 -i <the files above>"
+        return 1
+    fi
+}
+
+kv_main_dir="$kv_root/build/ci"
+kv_main_build() {
+    kv_build "$kv_main_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVOTARIUM_WERROR=ON
+}
+
 stage_main() {
     kv_say "stage main: build and test"
-    kv_build "$kv_root/build/ci" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVOTARIUM_WERROR=ON
-    ctest --test-dir "$kv_root/build/ci" --output-on-failure -j "$(nproc)"
+    kv_main_build
+    ctest --test-dir "$kv_main_dir" --output-on-failure -j "$(nproc)"
+}
+
+# The main build's compile commands (its generated Qt sources included) serve clang-tidy.
+# Every translation unit of src/ and tools/ is checked, and the headers of src/ with them.
+stage_tidy() {
+    kv_say "stage tidy: clang-tidy-14 over src and tools"
+    kv_main_build
+    local files
+    mapfile -t files < <(kv_cxx_sources | grep -E '^(src|tools)/.*\.cpp$')
+    if ! (cd "$kv_root" && printf '%s\n' "${files[@]}" |
+        xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$kv_main_dir" --quiet --warnings-as-errors='*' \
+            >"$kv_main_dir/tidy.log" 2>&1); then
+        grep -E 'warning:|error:' -A3 "$kv_main_dir/tidy.log" >&2 || tail -n 40 "$kv_main_dir/tidy.log" >&2
+        kv_say "stage tidy failed; the whole output is in $kv_main_dir/tidy.log"
+        return 1
+    fi
 }
 
 # One clang build serves the sanitize and fuzz stages: everything under AddressSanitizer and
@@ -90,7 +129,7 @@ stage_fuzz() {
     [ "$failed" -eq 0 ] || { kv_say "stage fuzz failed"; return 1; }
 }
 
-for stage in ${KVOTARIUM_TEST_STAGES:-main sanitize fuzz}; do
+for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz}; do
     "stage_$stage"
 done
 kv_say "all tests passed"

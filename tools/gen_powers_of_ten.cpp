@@ -118,6 +118,7 @@ int main() {
         "\n"
         "inline constexpr Unpacked PowersOfTen[56] = {\n");
     std::vector<int> Powers;
+    Powers.reserve(32 + 15 + 9);
     for (int K = 0; K < 32; ++K) {
         Powers.push_back(K);
     }

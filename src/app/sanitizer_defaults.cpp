@@ -6,13 +6,14 @@
 //   given), which AddressSanitizer's strict_string_checks reports as a read past the end.
 // - Qt's D-Bus thread leaves libdbus's read buffer to the end of the process.
 
+// The sanitizer runtimes look these hooks up by their reserved names.
 extern "C" {
 
-const char* __asan_default_suppressions() {
+const char* __asan_default_suppressions() { // NOLINT(bugprone-reserved-identifier)
     return "interceptor_via_lib:libxkbcommon-x11.so\n";
 }
 
-const char* __lsan_default_suppressions() {
+const char* __lsan_default_suppressions() { // NOLINT(bugprone-reserved-identifier)
     return "leak:libdbus-1.so\n";
 }
 }

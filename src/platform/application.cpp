@@ -177,10 +177,6 @@ void TApplication::Finalize() {
     FQt.reset();
 }
 
-void TApplication::Terminate() {
-    QCoreApplication::quit();
-}
-
 void TApplication::HandleException(std::exception_ptr Failure) {
     if (!Failure) {
         return;

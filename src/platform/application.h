@@ -70,9 +70,6 @@ public:
     // and the toolkit. Returns at once when no form was created.
     void Run();
 
-    // Ends the event loop.
-    void Terminate();
-
     // The report. In this order: closes an open drop-down list and ends any mouse or keyboard
     // grab; resets the floating-point unit; drops an EAbort (or subclass) silently; shows any
     // other failure through ShowException and returns when the box is dismissed. A C++

@@ -121,10 +121,6 @@ Extended Magnitude(Extended V) {
                             ExtendedSignificand(V));
 }
 
-bool IsZero(Extended V) {
-    return (ExtendedSignExponent(V) & 0x7FFF) == 0 && ExtendedSignificand(V) == 0;
-}
-
 TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
 #ifndef KVOTARIUM_HAVE_X87
     GTEST_SKIP() << "no x87 unit on this machine to check the exact model against; the model "
@@ -133,6 +129,7 @@ TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
     // One x87 multiply or divide is correctly rounded, subnormals and overflow included; the
     // model must agree before it can judge the conversions. Exponents are drawn so that many
     // results land below the normal range or beyond the largest finite value.
+    const auto IsZero = [](Extended V) { return BitsOf(V) == BitsOf(Extended()); };
     std::mt19937_64 Random(Seed());
     int Failures = 0;
     for (int I = 0; I < 20000 && Failures < 10; ++I) {

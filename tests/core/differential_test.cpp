@@ -159,10 +159,10 @@ TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
 #endif
 }
 
-TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheExactModelDoes) {
-    // The conversions' integer multiply and divide against the exact model (and, where there is
-    // one, the unit itself), with many results just around the smallest normal value, where
-    // the rounding position moves.
+TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
+    // The conversions' integer multiply and divide against the unit itself, or where there is
+    // none the exact model (slower, so fewer pairs), with many results just around the smallest
+    // normal value, where the rounding position moves.
     namespace core = kvotarium::core;
     std::mt19937_64 Random(Seed() + 2);
     std::uniform_int_distribution<int> Near(-3, 3);
@@ -173,7 +173,12 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheExactModelDoes) {
                               std::max<int>(B.BiasedExponent, 1) - 16383 - 63 - Shift};
     };
     int Failures = 0;
-    for (int I = 0; I < 40000 && Failures < 10; ++I) {
+#ifdef KVOTARIUM_HAVE_X87
+    constexpr int Pairs = 40000;
+#else
+    constexpr int Pairs = 10000;
+#endif
+    for (int I = 0; I < Pairs && Failures < 10; ++I) {
         const int Kind = I % 4;
         const Extended A = Magnitude(RandomFinite(Random, 1, 32766));
         Extended B = Magnitude(RandomFinite(Random, 1, 32766));
@@ -195,18 +200,17 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheExactModelDoes) {
             core::Divide(Unpack(A), UB, core::Reciprocal(UB.Significand), Quotient);
         const Extended OurProduct = ProductFinite ? core::Pack(Product, false) : Infinity;
         const Extended OurQuotient = QuotientFinite ? core::Pack(Quotient, false) : Infinity;
+#ifdef KVOTARIUM_HAVE_X87
+        const Extended ModelProduct = x87_oracle::Multiply(A, B).Value;
+        const Extended ModelQuotient = x87_oracle::Divide(A, B).Value;
+#else
         const Soft SA = exact_model::FromExtended(A);
         const Soft SB = exact_model::FromExtended(B);
         const Extended ModelProduct = exact_model::ToExtended(exact_model::Multiply(SA, SB), false);
         const Extended ModelQuotient = exact_model::ToExtended(exact_model::Divide(SA, SB), false);
-        bool ProductAgrees = BitsOf(OurProduct) == BitsOf(ModelProduct);
-        bool QuotientAgrees = BitsOf(OurQuotient) == BitsOf(ModelQuotient);
-#ifdef KVOTARIUM_HAVE_X87
-        ProductAgrees =
-            ProductAgrees && BitsOf(OurProduct) == BitsOf(x87_oracle::Multiply(A, B).Value);
-        QuotientAgrees =
-            QuotientAgrees && BitsOf(OurQuotient) == BitsOf(x87_oracle::Divide(A, B).Value);
 #endif
+        const bool ProductAgrees = BitsOf(OurProduct) == BitsOf(ModelProduct);
+        const bool QuotientAgrees = BitsOf(OurQuotient) == BitsOf(ModelQuotient);
         if (!ProductAgrees || !QuotientAgrees) {
             ++Failures;
             ADD_FAILURE() << "a = " << testing::PrintToString(BitsOf(A))

@@ -10,7 +10,6 @@
 //   3. After the UTF-8 mark: a strictly valid rest (no overlong form, no surrogate, nothing
 //      above U+10FFFF, nothing cut short) gives its lines; anything else gives no entry.
 #include "fuzz_support.h"
-
 #include "wordlists/word_lists.h"
 
 #include <optional>
@@ -48,8 +47,11 @@ std::optional<std::u16string> StrictUtf8(std::string_view Bytes) {
     std::u16string Out;
     for (std::size_t I = 0; I < Bytes.size();) {
         const auto B0 = static_cast<unsigned char>(Bytes[I]);
-        const std::size_t Length = B0 < 0x80 ? 1 : B0 >= 0xC2 && B0 <= 0xDF ? 2
-                                 : B0 >= 0xE0 && B0 <= 0xEF ? 3 : B0 >= 0xF0 && B0 <= 0xF4 ? 4 : 0;
+        const std::size_t Length = B0 < 0x80                  ? 1
+                                   : B0 >= 0xC2 && B0 <= 0xDF ? 2
+                                   : B0 >= 0xE0 && B0 <= 0xEF ? 3
+                                   : B0 >= 0xF0 && B0 <= 0xF4 ? 4
+                                                              : 0;
         if (Length == 0 || I + Length > Bytes.size()) {
             return std::nullopt;
         }

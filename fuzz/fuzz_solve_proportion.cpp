@@ -1,6 +1,7 @@
 // SolveProportion on six arbitrary box states.
 //
-// Input: the first byte holds the six selection bits (bit N for ComboBox N+1) and, in bit 6,
+// Input: the first byte holds the six selection bits (bit N for the box of role N, in
+// the order of ProportionRole) and, in bit 6,
 // the separator (0 ",", 1 "."); the rest is the six texts, each ended by a 0x00 byte (see
 // fuzz::TakeText; a missing text is empty). Properties:
 //   1. No selection missing: a worked solution of six lines and an answer, or one of
@@ -22,7 +23,13 @@
 
 namespace {
 
-enum Box { Q1, Unit, T1, TUnit, T2, Deed };
+// The roles under the short names of the worked solution's lines.
+constexpr ProportionRole Q1 = ProportionRole::Quantity;
+constexpr ProportionRole Unit = ProportionRole::Unit;
+constexpr ProportionRole T1 = ProportionRole::GivenTime;
+constexpr ProportionRole TUnit = ProportionRole::TimeUnit;
+constexpr ProportionRole T2 = ProportionRole::AskedTime;
+constexpr ProportionRole Deed = ProportionRole::Deed;
 
 std::optional<Extended> TryRead(const std::u16string& Text, const TFormatSettings& Settings) {
     try {
@@ -66,9 +73,9 @@ void CheckAgainstTheUnit([[maybe_unused]] bool Divide, [[maybe_unused]] Extended
 }
 
 Expected Predict(const ProportionChoice& Choice, const TFormatSettings& Settings) {
-    const auto Text = [&](Box B) { return Choice.Boxes[B].Text; };
-    const auto NotANumber = [&](Box B) {
-        return Expected{"EConvertError", u"'" + Text(B) + u"' is not a valid floating point value"};
+    const auto Text = [&](ProportionRole R) { return Choice[R].Text; };
+    const auto NotANumber = [&](ProportionRole R) {
+        return Expected{"EConvertError", u"'" + Text(R) + u"' is not a valid floating point value"};
     };
     const std::optional<Extended> T2Value = TryRead(Text(T2), Settings);
     if (!T2Value) {
@@ -123,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::uint8_t* Cursor = Data + 1;
     const std::uint8_t* End = Data + Size;
     bool AllSelected = true;
-    for (std::size_t B = 0; B < 6; ++B) {
+    for (std::size_t B = 0; B < ProportionRoleCount; ++B) {
         Choice.Boxes[B].Selected = (Data[0] >> B & 1) != 0;
         AllSelected = AllSelected && Choice.Boxes[B].Selected;
         Choice.Boxes[B].Text = TakeText(Cursor, End, 0x00);
@@ -159,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     FUZZ_CHECK(Want.Failure == nullptr, "succeeded where %s \"%s\" was due", Want.Failure,
                Show(Want.Message).c_str());
 
-    const auto T = [&](Box B) -> const std::u16string& { return Choice.Boxes[B].Text; };
+    const auto T = [&](ProportionRole R) -> const std::u16string& { return Choice[R].Text; };
     const std::u16string Ratio = FloatToStr(Want.Ratio, Settings);
     const std::u16string Answer = FloatToStr(Want.Answer, Settings);
     const std::u16string Lines[6] = {

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
                                           std::istreambuf_iterator<char>()};
             std::printf("%s\n", Input.c_str());
             std::fflush(stdout);
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size());
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(Bytes.data()),
+                                   Bytes.size());
             ++Replayed;
         }
     }

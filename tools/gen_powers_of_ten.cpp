@@ -16,6 +16,9 @@
 namespace {
 
 // Little-endian base-2^32 natural number; just enough for 10^4608 (about 15,300 bits).
+// Apart from the program's (src/core/power_of_ten_compare.cpp) and the exact model's
+// (tests/core/exact_model.h) on purpose: the model proves this generator's table, so the two
+// must not share a fault, and the generator stays one file that builds with a compiler alone.
 class Natural {
 public:
     explicit Natural(std::uint32_t Value) : FLimbs{Value} {}
@@ -116,6 +119,7 @@ int main() {
         "\n"
         "namespace kvotarium::core {\n"
         "\n"
+        "// clang-format off\n"
         "inline constexpr Unpacked PowersOfTen[56] = {\n");
     std::vector<int> Powers;
     Powers.reserve(32 + 15 + 9);
@@ -132,6 +136,7 @@ int main() {
         PrintEntry(Powers[I], I + 1 == Powers.size());
     }
     std::printf("};\n"
+                "// clang-format on\n"
                 "\n"
                 "} // namespace kvotarium::core\n");
     return 0;

@@ -108,12 +108,6 @@ public:
     EOverflow() : EMathError(u"Floating point overflow") {}
 };
 
-class EUnderflow : public EMathError {
-public:
-    using EMathError::EMathError;
-    EUnderflow() : EMathError(u"Floating point underflow") {}
-};
-
 // Creating or writing a file failed; ErrorCode is the operating system's error number.
 class EInOutError : public Exception {
 public:

@@ -18,7 +18,7 @@ constexpr int UnitsBase = 0;
 constexpr int ThirtyTwosBase = 31;
 constexpr int FiveTwelvesBase = 46;
 // Scaling down by 10^5120 or more gives zero: the table stops at 10^4608 = 10^(512 * 9).
-constexpr std::uint64_t FirstPowerScaledToZero = 512 * 10;
+constexpr std::uint64_t FirstPowerScaledToZero = std::uint64_t{512} * 10;
 
 // Reciprocals of the table's significands, for dividing by them.
 constexpr auto PowersOfTenReciprocals = [] {
@@ -115,9 +115,19 @@ bool AccumulateRounded(Unpacked& M, const char16_t* Begin, const char16_t* End) 
     return true;
 }
 
-// The grammar and the value of a number text. False for a text that breaks the grammar or
-// overflows on the way; Result is then unchanged.
-bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
+// The parts of a number text that its grammar picks out: the sign, the integer and fraction
+// digits as written, and the exponent as read.
+struct NumberParts {
+    bool Negative = false;
+    const char16_t* IntegerBegin = nullptr;
+    const char16_t* IntegerEnd = nullptr;
+    const char16_t* FractionBegin = nullptr;
+    const char16_t* FractionEnd = nullptr;
+    int Exponent = 0;
+};
+
+// Steps 1 to 8: the grammar of a number text. False for a text that breaks it.
+bool ScanNumber(std::u16string_view S, char16_t Separator, NumberParts& Parts) {
     const char16_t* P = S.data();
     const char16_t* const End = P + S.size();
 
@@ -126,31 +136,29 @@ bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
         ++P;
     }
     // Step 2: one optional sign.
-    bool Negative = false;
     if (P != End && (*P == u'+' || *P == u'-')) {
-        Negative = *P == u'-';
+        Parts.Negative = *P == u'-';
         ++P;
     }
     // Steps 3 and 4: integer digits, then at most one separator and its fraction digits.
-    const char16_t* const IntegerBegin = P;
+    Parts.IntegerBegin = P;
     while (P != End && IsDigit(*P)) {
         ++P;
     }
-    const char16_t* const IntegerEnd = P;
-    const char16_t* FractionBegin = P;
+    Parts.IntegerEnd = P;
+    Parts.FractionBegin = P;
     if (P != End && *P == Separator) {
-        FractionBegin = ++P;
+        Parts.FractionBegin = ++P;
         while (P != End && IsDigit(*P)) {
             ++P;
         }
     }
-    const char16_t* const FractionEnd = P;
+    Parts.FractionEnd = P;
     // Step 5: a digit or the separator was taken.
-    if (P == IntegerBegin) {
+    if (P == Parts.IntegerBegin) {
         return false;
     }
     // Step 6: the exponent; a digit is taken only while the exponent is below 500.
-    int Exponent = 0;
     if (P != End && (*P == u'E' || *P == u'e')) {
         ++P;
         bool NegativeExponent = false;
@@ -158,46 +166,57 @@ bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
             NegativeExponent = *P == u'-';
             ++P;
         }
-        while (P != End && IsDigit(*P) && Exponent < ExponentDigitLimit) {
-            Exponent = Exponent * 10 + (*P - u'0');
+        while (P != End && IsDigit(*P) && Parts.Exponent < ExponentDigitLimit) {
+            Parts.Exponent = Parts.Exponent * 10 + (*P - u'0');
             ++P;
         }
         if (NegativeExponent) {
-            Exponent = -Exponent;
+            Parts.Exponent = -Parts.Exponent;
         }
     }
     // Steps 7 and 8: trailing spaces, then the end of the text.
     while (P != End && *P == u' ') {
         ++P;
     }
-    if (P != End) {
-        return false;
-    }
+    return P == End;
+}
 
-    const std::int64_t Power = Exponent - static_cast<std::int64_t>(FractionEnd - FractionBegin);
+// The value of a number text's parts. False when it overflows on the way; Result is then
+// unchanged.
+bool ValueOf(const NumberParts& Parts, Extended& Result) {
+    const std::int64_t Power =
+        Parts.Exponent - static_cast<std::int64_t>(Parts.FractionEnd - Parts.FractionBegin);
     std::uint64_t Whole = 0;
-    const char16_t* const IntegerRest = GatherWhole(IntegerBegin, IntegerEnd, Whole);
+    const char16_t* const IntegerRest = GatherWhole(Parts.IntegerBegin, Parts.IntegerEnd, Whole);
     const char16_t* const FractionRest =
-        IntegerRest == IntegerEnd ? GatherWhole(FractionBegin, FractionEnd, Whole) : FractionBegin;
+        IntegerRest == Parts.IntegerEnd ? GatherWhole(Parts.FractionBegin, Parts.FractionEnd, Whole)
+                                        : Parts.FractionBegin;
 
     // Value step 1: the digits as one whole number, each step rounded once the digits no
     // longer fit in 64 bits.
-    if (IntegerRest == IntegerEnd && FractionRest == FractionEnd && Power == 0) {
+    if (IntegerRest == Parts.IntegerEnd && FractionRest == Parts.FractionEnd && Power == 0) {
         // The whole number (below 2^64) is the value, exactly.
-        Result = Pack(UnpackWhole(Whole), Negative);
+        Result = Pack(UnpackWhole(Whole), Parts.Negative);
         return true;
     }
     Unpacked M = UnpackWhole(Whole);
-    if (!AccumulateRounded(M, IntegerRest, IntegerEnd) ||
-        !AccumulateRounded(M, FractionRest, FractionEnd)) {
+    if (!AccumulateRounded(M, IntegerRest, Parts.IntegerEnd) ||
+        !AccumulateRounded(M, FractionRest, Parts.FractionEnd)) {
         return false;
     }
     // Value steps 2 and 3: scale by the exponent less the fraction digits, then the sign.
     if (!ScaleByPowerOfTen(M, Power)) {
         return false;
     }
-    Result = Pack(M, Negative);
+    Result = Pack(M, Parts.Negative);
     return true;
+}
+
+// The grammar and the value of a number text. False for a text that breaks the grammar or
+// overflows on the way; Result is then unchanged.
+bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
+    NumberParts Parts;
+    return ScanNumber(S, Separator, Parts) && ValueOf(Parts, Result);
 }
 
 // ---- Writing ----
@@ -293,17 +312,67 @@ DecimalForm DecimalFormOf(const ExtendedFields& Fields) {
 constexpr int FixedLowestExponent = -3;
 constexpr int FixedHighestExponent = 15;
 
+// Copies Text to P; returns the end.
+char16_t* Put(char16_t* P, std::u16string_view Text) {
+    for (const char16_t C : Text) {
+        *P++ = C;
+    }
+    return P;
+}
+
+// The digits of a value 0.Digits * 10^E in fixed notation, at P; returns the end.
+char16_t* WriteFixed(char16_t* P, std::u16string_view Digits, int E, char16_t Separator) {
+    if (E <= 0) {
+        *P++ = u'0';
+        *P++ = Separator;
+        for (int I = 0; I < -E; ++I) {
+            *P++ = u'0';
+        }
+        P = Put(P, Digits);
+    } else if (Digits.size() <= static_cast<std::size_t>(E)) {
+        P = Put(P, Digits);
+        for (auto I = static_cast<int>(Digits.size()); I < E; ++I) {
+            *P++ = u'0';
+        }
+    } else {
+        P = Put(P, Digits.substr(0, static_cast<std::size_t>(E)));
+        *P++ = Separator;
+        P = Put(P, Digits.substr(static_cast<std::size_t>(E)));
+    }
+    return P;
+}
+
+// The same in scientific notation: d[,ddd]E[-]x.
+char16_t* WriteScientific(char16_t* P, std::u16string_view Digits, int E, char16_t Separator) {
+    *P++ = Digits[0];
+    if (Digits.size() > 1) {
+        *P++ = Separator;
+        P = Put(P, Digits.substr(1));
+    }
+    *P++ = u'E';
+    int Shown = E - 1;
+    if (Shown < 0) {
+        *P++ = u'-';
+        Shown = -Shown;
+    }
+    char16_t ExponentText[5];
+    int Length = 0;
+    do {
+        ExponentText[Length++] = static_cast<char16_t>(u'0' + Shown % 10);
+        Shown /= 10;
+    } while (Shown != 0);
+    while (Length > 0) {
+        *P++ = ExponentText[--Length];
+    }
+    return P;
+}
+
 // Writes the text of Value into Out (room for MaxTextLength units); returns its length.
 constexpr std::size_t MaxTextLength = 23; // "-" 15 digits, separator, "E-", 4 exponent digits
 
 std::size_t WriteNumber(Extended Value, char16_t Separator, char16_t* Out) {
     const ExtendedFields Fields = Decompose(Value);
     char16_t* P = Out;
-    const auto Put = [&P](std::u16string_view Text) {
-        for (const char16_t C : Text) {
-            *P++ = C;
-        }
-    };
 
     // Special values. An exponent of all ones with the integer bit clear (pseudo-infinity,
     // pseudo-NaN) and a non-zero exponent with the integer bit clear (unnormal) are invalid
@@ -311,18 +380,18 @@ std::size_t WriteNumber(Extended Value, char16_t Separator, char16_t* Out) {
     const bool IntegerBit = (Fields.Significand & ExtendedFormat::IntegerBit) != 0;
     if (Fields.BiasedExponent == ExtendedFormat::ExponentAllOnes) {
         if (IntegerBit && (Fields.Significand << 1) == 0) {
-            Put(Fields.Negative ? u"-INF" : u"INF");
+            P = Put(P, Fields.Negative ? u"-INF" : u"INF");
         } else {
-            Put(u"NAN");
+            P = Put(P, u"NAN");
         }
         return static_cast<std::size_t>(P - Out);
     }
     if (Fields.BiasedExponent == 0) { // both zeros and every subnormal
-        Put(u"0");
+        Put(P, u"0");
         return 1;
     }
     if (!IntegerBit) {
-        Put(u"NAN");
+        Put(P, u"NAN");
         return 3;
     }
 
@@ -341,46 +410,9 @@ std::size_t WriteNumber(Extended Value, char16_t Separator, char16_t* Out) {
         *P++ = u'-';
     }
     const int E = Form.Exponent;
-    if (E >= FixedLowestExponent && E <= FixedHighestExponent) {
-        if (E <= 0) {
-            *P++ = u'0';
-            *P++ = Separator;
-            for (int I = 0; I < -E; ++I) {
-                *P++ = u'0';
-            }
-            Put(DigitText);
-        } else if (Form.DigitCount <= E) {
-            Put(DigitText);
-            for (int I = Form.DigitCount; I < E; ++I) {
-                *P++ = u'0';
-            }
-        } else {
-            Put(DigitText.substr(0, static_cast<std::size_t>(E)));
-            *P++ = Separator;
-            Put(DigitText.substr(static_cast<std::size_t>(E)));
-        }
-    } else {
-        *P++ = Digits[0];
-        if (Form.DigitCount > 1) {
-            *P++ = Separator;
-            Put(DigitText.substr(1));
-        }
-        *P++ = u'E';
-        int Shown = E - 1;
-        if (Shown < 0) {
-            *P++ = u'-';
-            Shown = -Shown;
-        }
-        char16_t ExponentText[5];
-        int Length = 0;
-        do {
-            ExponentText[Length++] = static_cast<char16_t>(u'0' + Shown % 10);
-            Shown /= 10;
-        } while (Shown != 0);
-        while (Length > 0) {
-            *P++ = ExponentText[--Length];
-        }
-    }
+    P = E >= FixedLowestExponent && E <= FixedHighestExponent
+            ? WriteFixed(P, DigitText, E, Separator)
+            : WriteScientific(P, DigitText, E, Separator);
     return static_cast<std::size_t>(P - Out);
 }
 

@@ -21,6 +21,11 @@ constexpr std::uint64_t FiveToThe(int K) {
 }
 
 // A little-endian base-2^32 natural number for the rare exact comparisons.
+//
+// The project has three such classes, kept apart on purpose: this one, the generator's
+// (tools/gen_powers_of_ten.cpp) and the exact model's (tests/core/exact_model.h). The model
+// judges this code and the generator's table; sharing one class with them would let a fault in
+// it pass every one of those tests unseen.
 class Natural {
 public:
     explicit Natural(std::uint64_t Value)

@@ -9,6 +9,7 @@
 
 namespace kvotarium::core {
 
+// clang-format off
 inline constexpr Unpacked PowersOfTen[56] = {
     {0x8000000000000000, -63}, // 1e0
     {0xA000000000000000, -60}, // 1e1
@@ -67,5 +68,6 @@ inline constexpr Unpacked PowersOfTen[56] = {
     {0xC46052028A20979B, 13543}, // 1e4096
     {0xAE3511626ED559F0, 15244}  // 1e4608
 };
+// clang-format on
 
 } // namespace kvotarium::core

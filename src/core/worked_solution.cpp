@@ -5,9 +5,6 @@
 namespace kvotarium::core {
 namespace {
 
-// Box indexes, ComboBox1 to ComboBox6.
-enum Role : std::size_t { Quantity1, Unit, Time1, TimeUnit, Time2, Deed };
-
 // The faults of the calculation come from the unit's flags for each operation: zero divide,
 // invalid operation (0 / 0) and overflow are failures; with every fault masked a tiny result
 // becomes a subnormal or zero, and that is no failure. Operands are always finite: they come
@@ -25,13 +22,14 @@ Extended Checked(Extended Result, const ExtendedFaults& Faults) {
     return Result;
 }
 
-Extended Divide(Extended Dividend, Extended Divisor) {
+// The calculation's two steps: the rounded result, or the failure that its flags call for.
+Extended CheckedDivide(Extended Dividend, Extended Divisor) {
     ExtendedFaults Faults;
     const Extended Quotient = DivideExtended(Dividend, Divisor, Faults);
     return Checked(Quotient, Faults);
 }
 
-Extended Multiply(Extended Left, Extended Right) {
+Extended CheckedMultiply(Extended Left, Extended Right) {
     ExtendedFaults Faults;
     const Extended Product = MultiplyExtended(Left, Right, Faults);
     return Checked(Product, Faults);
@@ -43,18 +41,18 @@ Extended Multiply(Extended Left, Extended Right) {
 std::optional<WorkedSolution> SolveProportion(const ProportionChoice& Choice,
                                               const TFormatSettings& Settings) {
     using namespace kvotarium::core;
-    // Step 1: every box must have a selection, tested in box order.
+    // Step 1: every box must have a selection, tested in the order of the roles.
     for (const ProportionChoice::Box& Box : Choice.Boxes) {
         if (!Box.Selected) {
             return std::nullopt;
         }
     }
-    const std::u16string& Q1 = Choice.Boxes[Quantity1].Text;
-    const std::u16string& UnitText = Choice.Boxes[Unit].Text;
-    const std::u16string& T1 = Choice.Boxes[Time1].Text;
-    const std::u16string& TUnit = Choice.Boxes[TimeUnit].Text;
-    const std::u16string& T2 = Choice.Boxes[Time2].Text;
-    const std::u16string& DeedText = Choice.Boxes[Deed].Text;
+    const std::u16string& Q1 = Choice[ProportionRole::Quantity].Text;
+    const std::u16string& UnitText = Choice[ProportionRole::Unit].Text;
+    const std::u16string& T1 = Choice[ProportionRole::GivenTime].Text;
+    const std::u16string& TUnit = Choice[ProportionRole::TimeUnit].Text;
+    const std::u16string& T2 = Choice[ProportionRole::AskedTime].Text;
+    const std::u16string& DeedText = Choice[ProportionRole::Deed].Text;
 
     // Steps 2 and 3: the lines made of texts alone.
     WorkedSolution Solution;
@@ -70,12 +68,12 @@ std::optional<WorkedSolution> SolveProportion(const ProportionChoice& Choice,
     // Steps 4 to 7: t2 and t1 are read, in that order, and divided.
     const Extended Time2Value = StrToFloat(T2, Settings);
     const Extended Time1Value = StrToFloat(T1, Settings);
-    const Extended Ratio = Divide(Time2Value, Time1Value); // tall1
+    const Extended Ratio = CheckedDivide(Time2Value, Time1Value); // tall1
     Solution.Lines.push_back(u"x " + UnitText + u" = " + Q1 + u" " + UnitText + u" · " +
                              FloatToStr(Ratio, Settings));
 
     // Steps 8 to 11: q1 is read only after the division.
-    const Extended Answer = Multiply(Ratio, StrToFloat(Q1, Settings)); // tall2
+    const Extended Answer = CheckedMultiply(Ratio, StrToFloat(Q1, Settings)); // tall2
     const std::u16string AnswerText = FloatToStr(Answer, Settings);
     Solution.Lines.push_back(u"x " + UnitText + u" = " + AnswerText + u" " + UnitText);
     Solution.Answer = AnswerText + u" " + UnitText + u" " + DeedText + u" " + T2 + u" " + TUnit;

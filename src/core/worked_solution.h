@@ -5,16 +5,28 @@
 #include "core/number_text.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The six roles of a problem, in the order of ProportionChoice::Boxes: "<Quantity> <Unit>
+// <Deed> <GivenTime> <TimeUnit>; how many <Unit> <Deed> <AskedTime> <TimeUnit>". Which control
+// shows which role is the window's business.
+enum class ProportionRole : std::size_t { Quantity, Unit, GivenTime, TimeUnit, AskedTime, Deed };
+inline constexpr std::size_t ProportionRoleCount = 6;
 
 struct ProportionChoice {
     struct Box {
         bool Selected = false;
         std::u16string Text;
     };
-    std::array<Box, 6> Boxes; // ComboBox1 .. ComboBox6, in that order
+    std::array<Box, ProportionRoleCount> Boxes; // indexed by ProportionRole
+
+    Box& operator[](ProportionRole Role) { return Boxes[static_cast<std::size_t>(Role)]; }
+    const Box& operator[](ProportionRole Role) const {
+        return Boxes[static_cast<std::size_t>(Role)];
+    }
 };
 
 struct WorkedSolution {

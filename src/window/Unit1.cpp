@@ -81,6 +81,23 @@ const ControlRow ControlTable[] = {
 };
 // clang-format on
 
+// Which box shows which role of the problem, in the order of the roles, and which word list
+// fills it.
+struct RoleBox {
+    ProportionRole Role;
+    TComboBox* TForm1::*Box;
+    WordListKind List;
+};
+
+constexpr RoleBox RoleBoxes[] = {
+    {ProportionRole::Quantity, &TForm1::ComboBox1, WordListKind::mengde},
+    {ProportionRole::Unit, &TForm1::ComboBox2, WordListKind::enhet},
+    {ProportionRole::GivenTime, &TForm1::ComboBox3, WordListKind::mengde},
+    {ProportionRole::TimeUnit, &TForm1::ComboBox4, WordListKind::tidsenhet},
+    {ProportionRole::AskedTime, &TForm1::ComboBox5, WordListKind::mengde},
+    {ProportionRole::Deed, &TForm1::ComboBox6, WordListKind::gjerning},
+};
+
 // The twelve controls from the table, chained for Tab in the table's order. Every input (all
 // but the buttons) has the face colour of buttons.
 void CreateControls(TForm1& Form) {
@@ -167,12 +184,10 @@ void TForm1::ComboBox5Change(TObject*) {
 // The recalculation. Both fields change only after the whole solution is built, so a failure
 // leaves them as they were.
 void TForm1::Button1Click(TObject*) {
-    const TComboBox* const Boxes[] = {ComboBox1, ComboBox2, ComboBox3,
-                                      ComboBox4, ComboBox5, ComboBox6};
     ProportionChoice Choice;
-    for (std::size_t I = 0; I < Choice.Boxes.size(); ++I) {
-        Choice.Boxes[I].Selected = Boxes[I]->ItemIndex() >= 0;
-        Choice.Boxes[I].Text = Boxes[I]->Text().toStdU16String();
+    for (const RoleBox& Row : RoleBoxes) {
+        const TComboBox* Box = this->*Row.Box;
+        Choice[Row.Role] = {Box->ItemIndex() >= 0, Box->Text().toStdU16String()};
     }
     const std::optional<WorkedSolution> Solution = SolveProportion(Choice, FormatSettings);
     if (!Solution) {
@@ -186,28 +201,24 @@ void TForm1::Button1Click(TObject*) {
     Memo1->SetText(Lines);
 }
 
-// The word lists, then the boxes: each quantity entry goes to ComboBox1, ComboBox3 and
-// ComboBox5 in turn (one shared string for the three), then the units, the deeds and the time
-// units to their one box each.
+// The word lists, then the boxes, list by list: each entry goes to every box that the list
+// fills in turn (one shared string for them), so a box that can take no more fails with the
+// others of its list one entry behind.
 void TForm1::FormCreate(TObject*) {
     const TWordLists Lists = CreateAndLoadWordLists();
-    const auto ListOf = [&Lists](WordListKind Kind) -> const std::vector<std::u16string>& {
-        return Lists[static_cast<std::size_t>(Kind)];
-    };
-    for (const std::u16string& Entry : ListOf(WordListKind::mengde)) {
-        const QString Text = FromCore(Entry);
-        ComboBox1->Items().Add(Text);
-        ComboBox3->Items().Add(Text);
-        ComboBox5->Items().Add(Text);
-    }
-    for (const std::u16string& Entry : ListOf(WordListKind::enhet)) {
-        ComboBox2->Items().Add(FromCore(Entry));
-    }
-    for (const std::u16string& Entry : ListOf(WordListKind::gjerning)) {
-        ComboBox6->Items().Add(FromCore(Entry));
-    }
-    for (const std::u16string& Entry : ListOf(WordListKind::tidsenhet)) {
-        ComboBox4->Items().Add(FromCore(Entry));
+    for (std::size_t Kind = 0; Kind < WordListCount; ++Kind) {
+        std::vector<TComboBox*> Boxes;
+        for (const RoleBox& Row : RoleBoxes) {
+            if (Row.List == static_cast<WordListKind>(Kind)) {
+                Boxes.push_back(this->*Row.Box);
+            }
+        }
+        for (const std::u16string& Entry : Lists[Kind]) {
+            const QString Text = FromCore(Entry);
+            for (TComboBox* Box : Boxes) {
+                Box->Items().Add(Text);
+            }
+        }
     }
 }
 

@@ -17,7 +17,9 @@
 
 namespace exact_model {
 
-// A natural number, little-endian base 2^32.
+// A natural number, little-endian base 2^32. Apart from the program's own
+// (src/core/power_of_ten_compare.cpp) and the generator's (tools/gen_powers_of_ten.cpp) on
+// purpose: the model judges both, and a fault shared with either would go unseen.
 class BigNat {
 public:
     BigNat() = default;

@@ -157,12 +157,12 @@ struct WriteRow {
     const char* Name;
     Extended Value;
     std::u16string Text;
+    std::u16string ReadFrom = {}; // when given, a text that reads as Value
 };
 
 TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
-    const Extended TenThousandth = Hex(0xD1B71758E219652C, -77); // read from 0,0001
     const std::vector<WriteRow> Rows = {
-        // name                              value                         text
+        // name                              value                         text        read from
         {"4 / 3", Hex(0xAAAAAAAAAAAAAAAB, -63), u"1,33333333333333"},
         {"8 / 3", Hex(0xAAAAAAAAAAAAAAAB, -62), u"2,66666666666667"},
         {"(4 / 3) * 2", Hex(0xAAAAAAAAAAAAAAAB, -62), u"2,66666666666667"},
@@ -170,7 +170,7 @@ TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
         {"2 / 3", Hex(0xAAAAAAAAAAAAAAAB, -64), u"0,666666666666667"},
         {"100 / 3", Hex(0x8555555555555555, -58), u"33,3333333333333"},
         {"1 / 9999", Hex(0xD1BC75DFCABF2612, -77), u"0,0001000100010001"},
-        {"0,0001: lowest fixed", TenThousandth, u"0,0001"},
+        {"0,0001: lowest fixed", Hex(0xD1B71758E219652C, -77), u"0,0001", u"0,0001"},
         {"0,00001", Hex(0xA7C5AC471B478423, -80), u"1E-5"},
         {"-0,00001", Negated(Hex(0xA7C5AC471B478423, -80)), u"-1E-5"},
         {"0,0001 / 3", Hex(0x8BCF64E5EC10EE1D, -78), u"3,33333333333333E-5"},
@@ -180,17 +180,22 @@ TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
         {"-2,5", Exact(-2.5), u"-2,5"},
         {"150000000000000: zeros padded", Exact(150000000000000.0), u"150000000000000"},
         {"999999999999999: highest fixed", Exact(999999999999999.0), u"999999999999999"},
-        {"999999999999999,5: all nines carry", Exact(999999999999999.5), u"1E15"},
+        {"999999999999999,5: all nines carry", Exact(999999999999999.5), u"1E15",
+         u"999999999999999,5"},
         {"10^15: lowest scientific", Exact(1e15), u"1E15"},
         {"10^16", Exact(1e16), u"1E16"},
         {"123456789012345678", Hex(0xDB4DA5D31879A700, -7), u"1,23456789012346E17"},
-        {"123456789,123456789", Hex(0xEB79A2A3F35BA6E7, -37), u"123456789,123457"},
+        {"123456789,123456789: nine digits after the separator", Hex(0xEB79A2A3F35BA6E7, -37),
+         u"123456789,123457", u"123456789,123456789"},
         {"1,5E300", Hex(0x8F596B3002C1A5E1, 934), u"1,5E300"},
         {"longest text", Negated(Hex(0x9A4FA7BC5D0A0BC5, -13354)), u"-1,23456789012345E-4001"},
-        // Only these rules give:
-        {"read from 9,999999999999995", Hex(0x9FFFFFFFFFFFE97B, -60), u"10"},
-        {"read from 1234567890123,125", Hex(0x8FB8FD8265900000, -23), u"1234567890123,13"},
-        {"read from 0,00009999999999999995", Hex(0xD1B71758E21947A8, -77), u"0,0001"},
+        // Only these rules give, from the text read:
+        {"9,999999999999995: nines round up to 10", Hex(0x9FFFFFFFFFFFE97B, -60), u"10",
+         u"9,999999999999995"},
+        {"1234567890123,125: half on the 18 digits rounds away", Hex(0x8FB8FD8265900000, -23),
+         u"1234567890123,13", u"1234567890123,125"},
+        {"0,00009999999999999995: rounds up into fixed notation", Hex(0xD1B71758E21947A8, -77),
+         u"0,0001", u"0,00009999999999999995"},
         {"below 10^16 the scaled value carries to 10^18", Hex(0x8E1BC9BF03FFFFFF, -10), u"1E16"},
         // Range ends:
         {"largest finite", LargestFinite, u"1,18973149535723E4932"},
@@ -211,25 +216,9 @@ TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
     for (const WriteRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         EXPECT_EQ(FloatToStr(Row.Value, Settings), Local(Row.Text));
-    }
-}
-
-TEST_P(NumberTextTest, RoundTripsKnownOutcomes) {
-    // name, text read, text written
-    const struct {
-        const char* Name;
-        std::u16string Read;
-        std::u16string Written;
-    } Rows[] = {
-        {"nines round up to 10", u"9,999999999999995", u"10"},
-        {"half on the 18 digits rounds away", u"1234567890123,125", u"1234567890123,13"},
-        {"rounds up into fixed notation", u"0,00009999999999999995", u"0,0001"},
-        {"all nines after the separator", u"999999999999999,5", u"1E15"},
-        {"nine digits after the separator", u"123456789,123456789", u"123456789,123457"},
-    };
-    for (const auto& Row : Rows) {
-        SCOPED_TRACE(Row.Name);
-        EXPECT_EQ(FloatToStr(StrToFloat(Local(Row.Read), Settings), Settings), Local(Row.Written));
+        if (!Row.ReadFrom.empty()) {
+            EXPECT_EQ(BitsOf(StrToFloat(Local(Row.ReadFrom), Settings)), BitsOf(Row.Value));
+        }
     }
 }
 

@@ -11,15 +11,16 @@ namespace {
 
 const std::u16string Deed = u"klarer å åpne én pakke i løpet av";
 
-// The six boxes, all selected: q1, unit, t1, tunit, t2, deed.
+// The six boxes, all selected, in the order of the roles: q1, unit, t1, tunit, t2, deed.
 ProportionChoice Choice(std::u16string Q1, std::u16string Unit, std::u16string T1,
                         std::u16string TUnit, std::u16string T2, std::u16string DeedText = Deed) {
     ProportionChoice C;
-    std::u16string Texts[] = {std::move(Q1),    std::move(Unit), std::move(T1),
-                              std::move(TUnit), std::move(T2),   std::move(DeedText)};
-    for (std::size_t I = 0; I < C.Boxes.size(); ++I) {
-        C.Boxes[I] = {true, std::move(Texts[I])};
-    }
+    C[ProportionRole::Quantity] = {true, std::move(Q1)};
+    C[ProportionRole::Unit] = {true, std::move(Unit)};
+    C[ProportionRole::GivenTime] = {true, std::move(T1)};
+    C[ProportionRole::TimeUnit] = {true, std::move(TUnit)};
+    C[ProportionRole::AskedTime] = {true, std::move(T2)};
+    C[ProportionRole::Deed] = {true, std::move(DeedText)};
     return C;
 }
 
@@ -98,7 +99,7 @@ TEST(SolveProportion, BuildsTheSixLinesAndTheAnswer) {
 }
 
 TEST(SolveProportion, AnyBoxWithoutSelectionGivesNothingAndReadsNothing) {
-    for (std::size_t Box = 0; Box < 6; ++Box) {
+    for (std::size_t Box = 0; Box < ProportionRoleCount; ++Box) {
         SCOPED_TRACE(Box);
         ProportionChoice C = Choice(u"abc", u"kvinner", u"0", u"år", u"0");
         C.Boxes[Box].Selected = false;
@@ -106,75 +107,62 @@ TEST(SolveProportion, AnyBoxWithoutSelectionGivesNothingAndReadsNothing) {
     }
 }
 
-template <typename Failure>
-void ExpectFailure(const ProportionChoice& Input, const std::u16string& Message) {
-    try {
-        SolveProportion(Input, Comma);
-        ADD_FAILURE() << "no failure";
-    } catch (const Failure& Error) {
-        EXPECT_EQ(Error.Message(), Message);
-    } catch (const Exception& Error) {
-        ADD_FAILURE() << "wrong failure: " << Error.what();
+// The class of a failure, most derived first.
+std::string ClassOf(const Exception& Error) {
+    if (dynamic_cast<const EConvertError*>(&Error) != nullptr) {
+        return "EConvertError";
     }
+    if (dynamic_cast<const EZeroDivide*>(&Error) != nullptr) {
+        return "EZeroDivide";
+    }
+    if (dynamic_cast<const EInvalidOp*>(&Error) != nullptr) {
+        return "EInvalidOp";
+    }
+    if (dynamic_cast<const EOverflow*>(&Error) != nullptr) {
+        return "EOverflow";
+    }
+    return "another class";
 }
 
-TEST(SolveProportion, FailsOnTheFirstFaultInReadingOrder) {
+struct FailureRow {
+    const char* Case;
+    ProportionChoice Input;
+    const char* Class;
+    std::u16string Message;
+};
+
+TEST(SolveProportion, FailsOnTheFirstFaultWithItsClassAndMessage) {
     const std::u16string NotANumber = u"' is not a valid floating point value";
-    {
-        SCOPED_TRACE("t2 is read first");
-        ExpectFailure<EConvertError>(Choice(u"1", u"k", u"xyz", u"år", u"abc"),
-                                     u"'abc" + NotANumber);
-    }
-    {
-        SCOPED_TRACE("t1 before q1");
-        ExpectFailure<EConvertError>(Choice(u"qqq", u"k", u"", u"år", u"2"), u"'" + NotANumber);
-    }
-    {
-        SCOPED_TRACE("q1 after the division");
-        ExpectFailure<EConvertError>(Choice(u"1.5", u"k", u"1", u"år", u"2"), u"'1.5" + NotANumber);
-    }
-    {
-        SCOPED_TRACE("the division fails before q1 is read");
-        ExpectFailure<EZeroDivide>(Choice(u"abc", u"k", u"0", u"år", u"5"),
-                                   u"Floating point division by zero");
-    }
-}
-
-TEST(SolveProportion, RaisesTheFloatingPointFaults) {
-    {
-        SCOPED_TRACE("5 / 0");
-        ExpectFailure<EZeroDivide>(Choice(u"1", u"k", u"0", u"år", u"5"),
-                                   u"Floating point division by zero");
-    }
-    {
-        SCOPED_TRACE("-5 / -0");
-        ExpectFailure<EZeroDivide>(Choice(u"1", u"k", u"-0", u"år", u"-5"),
-                                   u"Floating point division by zero");
-    }
-    {
-        SCOPED_TRACE("0 / 0 is invalid, not a division by zero");
-        ExpectFailure<EInvalidOp>(Choice(u"1", u"k", u"0", u"år", u"0"),
-                                  u"Invalid floating point operation");
-    }
-    {
-        SCOPED_TRACE("-0 / 0");
-        ExpectFailure<EInvalidOp>(Choice(u"1", u"k", u",", u"år", u"-,"),
-                                  u"Invalid floating point operation");
-    }
-    {
-        SCOPED_TRACE("quotient beyond the range");
-        ExpectFailure<EOverflow>(Choice(u"1", u"k", u"1E-4000", u"år", u"1E4000"),
-                                 u"Floating point overflow");
-    }
-    {
-        SCOPED_TRACE("negative quotient beyond the range");
-        ExpectFailure<EOverflow>(Choice(u"1", u"k", u"-1E-4000", u"år", u"1E4000"),
-                                 u"Floating point overflow");
-    }
-    {
-        SCOPED_TRACE("product beyond the range");
-        ExpectFailure<EOverflow>(Choice(u"1E4000", u"k", u"1", u"år", u"1E4000"),
-                                 u"Floating point overflow");
+    const std::u16string ZeroDivide = u"Floating point division by zero";
+    const std::u16string Invalid = u"Invalid floating point operation";
+    const std::u16string Overflow = u"Floating point overflow";
+    // clang-format off
+    const std::vector<FailureRow> Rows = {
+        // case                                      choice: q1, unit, t1, tunit, t2                    class            message
+        // Reading order: t2, t1, the division, q1, the multiplication.
+        {"t2 is read first",                         Choice(u"1", u"k", u"xyz", u"år", u"abc"),         "EConvertError", u"'abc" + NotANumber},
+        {"t1 before q1",                             Choice(u"qqq", u"k", u"", u"år", u"2"),            "EConvertError", u"'" + NotANumber},
+        {"q1 after the division",                    Choice(u"1.5", u"k", u"1", u"år", u"2"),           "EConvertError", u"'1.5" + NotANumber},
+        {"the division fails before q1 is read",     Choice(u"abc", u"k", u"0", u"år", u"5"),           "EZeroDivide",   ZeroDivide},
+        // The floating-point faults:
+        {"5 / 0",                                    Choice(u"1", u"k", u"0", u"år", u"5"),             "EZeroDivide",   ZeroDivide},
+        {"-5 / -0",                                  Choice(u"1", u"k", u"-0", u"år", u"-5"),           "EZeroDivide",   ZeroDivide},
+        {"0 / 0 is invalid, not a division by zero", Choice(u"1", u"k", u"0", u"år", u"0"),             "EInvalidOp",    Invalid},
+        {"-0 / 0",                                   Choice(u"1", u"k", u",", u"år", u"-,"),            "EInvalidOp",    Invalid},
+        {"quotient beyond the range",                Choice(u"1", u"k", u"1E-4000", u"år", u"1E4000"),  "EOverflow",     Overflow},
+        {"negative quotient beyond the range",       Choice(u"1", u"k", u"-1E-4000", u"år", u"1E4000"), "EOverflow",     Overflow},
+        {"product beyond the range",                 Choice(u"1E4000", u"k", u"1", u"år", u"1E4000"),   "EOverflow",     Overflow},
+    };
+    // clang-format on
+    for (const FailureRow& Row : Rows) {
+        SCOPED_TRACE(Row.Case);
+        try {
+            SolveProportion(Row.Input, Comma);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception& Error) {
+            EXPECT_EQ(ClassOf(Error), Row.Class);
+            EXPECT_EQ(Error.Message(), Row.Message);
+        }
     }
 }
 

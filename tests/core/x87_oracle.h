@@ -24,7 +24,8 @@ constexpr std::uint16_t ZeroDivide = 0x04;
 constexpr std::uint16_t Overflow = 0x08;
 constexpr std::uint16_t Precision = 0x20;
 
-// All faults masked (bits 0-5), 64-bit significand (bits 8-9 = 11), to nearest (bits 10-11 = 00).
+// The unit's own control word after FNINIT: every fault masked, a 64-bit significand, rounding
+// to nearest. Its fields are described once, with Default8087CW in src/platform/fpu.h.
 constexpr std::uint16_t ControlWord = 0x037F;
 
 // The unit's 10-byte memory layout: little-endian significand, then sign and exponent.
@@ -55,8 +56,8 @@ struct Outcome {
 };
 
 // A operator B. The caller's control word is restored afterwards and no flag is left pending.
-// fld of the 80-bit
-// format loads every encoding as it is, without a fault, and fstp stores the result as it is.
+// fld of the 80-bit format loads every encoding as it is, without a fault, and fstp stores the
+// result as it is.
 inline Outcome Operate(bool Divide, Extended A, Extended B) {
     const Memory80 Left = ToMemory(A);
     const Memory80 Right = ToMemory(B);

@@ -135,7 +135,7 @@ void TApplication::Initialize() {
 
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
-    SetExceptionReport([this](std::exception_ptr Failure) { HandleException(std::move(Failure)); });
+    SetExceptionReport([this](const std::exception_ptr& Failure) { HandleException(Failure); });
     ResetFloatingPointUnit();
 }
 
@@ -177,7 +177,7 @@ void TApplication::Finalize() {
     FQt.reset();
 }
 
-void TApplication::HandleException(std::exception_ptr Failure) {
+void TApplication::HandleException(const std::exception_ptr& Failure) {
     if (!Failure) {
         return;
     }
@@ -186,7 +186,7 @@ void TApplication::HandleException(std::exception_ptr Failure) {
     }
     ResetFloatingPointUnit();
     try {
-        std::rethrow_exception(std::move(Failure));
+        std::rethrow_exception(Failure);
     } catch (const EAbort&) {
         return;
     } catch (const Exception& E) {

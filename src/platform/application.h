@@ -76,7 +76,7 @@ public:
     // exception that is not one of ours is shown by its text: std::bad_alloc as
     // "Out of memory", any other std::exception by what(), anything else as
     // "Exception of unknown type".
-    void HandleException(std::exception_ptr Failure = std::current_exception());
+    void HandleException(const std::exception_ptr& Failure = std::current_exception());
 
     // Shows ReportText(E) in a box with Title as caption, one OK button and the stop icon.
     void ShowException(const Exception& E);

@@ -7,9 +7,9 @@
 
 namespace {
 
-void DefaultReport(std::exception_ptr Failure) {
+void DefaultReport(const std::exception_ptr& Failure) {
     try {
-        std::rethrow_exception(std::move(Failure));
+        std::rethrow_exception(Failure);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "kvotarium: %s\n", E.what());
     } catch (...) {
@@ -31,9 +31,9 @@ TExceptionReport SetExceptionReport(TExceptionReport Report) {
     return std::exchange(CurrentReport(), std::move(Report));
 }
 
-void ReportException(std::exception_ptr Failure) noexcept {
+void ReportException(const std::exception_ptr& Failure) noexcept {
     try {
-        CurrentReport()(std::move(Failure));
+        CurrentReport()(Failure);
     } catch (...) {
         // A report that fails itself must not take the program down with it.
         std::fprintf(stderr, "kvotarium: the failure report failed\n");

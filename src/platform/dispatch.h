@@ -20,4 +20,4 @@ TExceptionReport SetExceptionReport(TExceptionReport Report);
 void Dispatch(const std::function<void()>& Handler) noexcept;
 
 // Hands a failure to the report directly (for catch-alls that are not around a handler).
-void ReportException(std::exception_ptr Failure) noexcept;
+void ReportException(const std::exception_ptr& Failure) noexcept;

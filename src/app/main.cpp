@@ -1,7 +1,7 @@
 // Kvotarium's entry point: the main sequence. The application object already exists (the
 // platform's start-up made it, with the floating-point environment and the default title).
-#include "window/Unit1.h"
 #include "platform/application.h"
+#include "window/Unit1.h"
 
 int main() {
     Application.Initialize();

@@ -29,9 +29,9 @@ void Describe(QWidget* Control, const QString& Name, const QString& Description)
 }
 
 // One control of the window, one row each, in field order, which is also the order of Tab:
-// where it sits (there is no layout, so nothing moves or grows when the window is resized or
-// maximised), the text it shows at first (nullptr: none) and how assistive technology names
-// it (nullptr: it is never reached).
+// where it sits ({left, top, width, height}; there is no layout, so nothing moves or grows
+// when the window is resized or maximised), the text it shows at first (nullptr: none) and
+// how assistive technology names it (nullptr: it is never reached).
 struct ControlRow {
     QWidget* (*Create)(TForm1& Form, const char16_t* Text); // makes it into its field
     QRect Place;
@@ -65,19 +65,19 @@ template <auto Field> QWidget* Create(TForm1& Form, const char16_t* Text) {
 
 // clang-format off
 const ControlRow ControlTable[] = {
-    // field                     place: left, top, width, height  text    accessible name, description
-    {Create<&TForm1::ComboBox1>, {8, 8, 62, 21},      u"mengde",    u"mengde",        u"mengde: hvor mange det gjelder i det som er gitt"},
-    {Create<&TForm1::Edit1>,     {8, 37, 434, 21},    nullptr,      u"spørsmål",      u"spørsmålet, bygd av enheten og gjerningen"},
-    {Create<&TForm1::Edit3>,     {516, 37, 157, 21},  nullptr,      u"tidsenhet i spørsmålet", u"tidsenheten som spørsmålet gjelder"},
-    {Create<&TForm1::ComboBox3>, {448, 8, 62, 21},    u"mengde",    u"gitt tid",      u"gitt tid: tiden i det som er gitt"},
-    {Create<&TForm1::ComboBox5>, {448, 37, 62, 21},   u"mengde",    u"spurt tid",     u"spurt tid: tiden spørsmålet gjelder"},
-    {Create<&TForm1::Edit2>,     {8, 159, 601, 21},   nullptr,      u"svar",          u"svaret på spørsmålet, som en setning"},
-    {Create<&TForm1::ComboBox2>, {76, 8, 81, 21},     u"enhet",     u"enhet",         u"enhet: hva mengden teller, for eksempel kvinner"},
-    {Create<&TForm1::ComboBox4>, {516, 8, 157, 21},   u"tidsenhet", u"tidsenhet",     u"tidsenhet: enheten for begge tidene, for eksempel år"},
-    {Create<&TForm1::ComboBox6>, {163, 8, 279, 21},   u"gjerning",  u"gjerning",      u"gjerning: hva enheten gjør i den gitte tiden"},
-    {Create<&TForm1::Memo1>,     {8, 66, 665, 87},    u"Utregning", u"utregning",     u"utregningen steg for steg"},
-    {Create<&TForm1::Button1>,   {296, 208, 75, 25},  u"Button1",   nullptr,          nullptr},
-    {Create<&TForm1::Button2>,   {615, 159, 58, 23},  u"Om",        u"Om",            u"om Kvotarium: navn og versjon"},
+    // field                     place               text          accessible name            description
+    {Create<&TForm1::ComboBox1>, {8, 8, 62, 21},     u"mengde",    u"mengde",                 u"mengde: hvor mange det gjelder i det som er gitt"},
+    {Create<&TForm1::Edit1>,     {8, 37, 434, 21},   nullptr,      u"spørsmål",               u"spørsmålet, bygd av enheten og gjerningen"},
+    {Create<&TForm1::Edit3>,     {516, 37, 157, 21}, nullptr,      u"tidsenhet i spørsmålet", u"tidsenheten som spørsmålet gjelder"},
+    {Create<&TForm1::ComboBox3>, {448, 8, 62, 21},   u"mengde",    u"gitt tid",               u"gitt tid: tiden i det som er gitt"},
+    {Create<&TForm1::ComboBox5>, {448, 37, 62, 21},  u"mengde",    u"spurt tid",              u"spurt tid: tiden spørsmålet gjelder"},
+    {Create<&TForm1::Edit2>,     {8, 159, 601, 21},  nullptr,      u"svar",                   u"svaret på spørsmålet, som en setning"},
+    {Create<&TForm1::ComboBox2>, {76, 8, 81, 21},    u"enhet",     u"enhet",                  u"enhet: hva mengden teller, for eksempel kvinner"},
+    {Create<&TForm1::ComboBox4>, {516, 8, 157, 21},  u"tidsenhet", u"tidsenhet",              u"tidsenhet: enheten for begge tidene, for eksempel år"},
+    {Create<&TForm1::ComboBox6>, {163, 8, 279, 21},  u"gjerning",  u"gjerning",               u"gjerning: hva enheten gjør i den gitte tiden"},
+    {Create<&TForm1::Memo1>,     {8, 66, 665, 87},   u"Utregning", u"utregning",              u"utregningen steg for steg"},
+    {Create<&TForm1::Button1>,   {296, 208, 75, 25}, u"Button1",   nullptr,                   nullptr},
+    {Create<&TForm1::Button2>,   {615, 159, 58, 23}, u"Om",        u"Om",                     u"om Kvotarium: navn og versjon"},
 };
 // clang-format on
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 
@@ -304,6 +305,30 @@ TEST_F(WindowTest, LayoutOfTheTwelveControls) {
          std::initializer_list<QWidget*>{Form->ComboBox1, Form->Edit1, Form->Memo1}) {
         EXPECT_EQ(Input->palette().color(QPalette::Base), Face);
     }
+}
+
+TEST_F(WindowTest, EveryReachableControlIsNamedForAssistiveTechnology) {
+    Start();
+    // The window has no labels: each control the user can reach says what it is, and a box's
+    // text field says the same as the box.
+    QSet<QString> Descriptions;
+    for (QWidget* Control : Form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(Control->metaObject()->className());
+        if (Control == Form->Button1) {
+            continue;
+        }
+        EXPECT_FALSE(Control->accessibleName().isEmpty());
+        EXPECT_FALSE(Control->accessibleDescription().isEmpty());
+        Descriptions.insert(Control->accessibleDescription());
+        if (auto* Box = qobject_cast<QComboBox*>(Control)) {
+            EXPECT_EQ(Box->lineEdit()->accessibleName(), Box->accessibleName());
+            EXPECT_EQ(Box->lineEdit()->accessibleDescription(), Box->accessibleDescription());
+        }
+    }
+    EXPECT_EQ(Descriptions.size(), 11) << "every reachable control has a description of its own";
+    // The two time amounts look alike; their names tell them apart.
+    EXPECT_EQ(Form->ComboBox3->accessibleName(), QStringLiteral("gitt tid"));
+    EXPECT_EQ(Form->ComboBox5->accessibleName(), QStringLiteral("spurt tid"));
 }
 
 TEST_F(WindowTest, TabOrderFollowsTheFieldsAndNeverReachesButton1) {

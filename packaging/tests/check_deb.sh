@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB from the build folder: the package has the version, the computed dependencies
 # and the files, and lintian reports no errors.
 # Usage: check_deb.sh <build folder> <version>
@@ -26,6 +27,12 @@ for f in ./usr/bin/kvotarium ./usr/share/applications/org.example.Kvotarium.desk
          ./usr/share/icons/hicolor/scalable/apps/org.example.Kvotarium.svg; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
+
+# The licence, machine-readable (lintian checks the format in detail).
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kvotarium/copyright)
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    <<<"$copyright" || fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: GPL-3.0-or-later' <<<"$copyright" || fail "the copyright file names no GPL-3.0-or-later"
 
 status=0
 lintian --fail-on error --info "$deb" >"$out/lintian.log" 2>&1 || status=$?

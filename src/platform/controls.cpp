@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls.h"
 
 #include "core/exceptions.h"
@@ -5,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPalette>
@@ -15,12 +17,74 @@
 #include <new>
 #include <vector>
 
-void SetBtnFaceColor(QWidget* Control) {
-    QPalette Palette = Control->palette();
-    for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
-        Palette.setColor(Group, QPalette::Base, Palette.color(Group, QPalette::Button));
+// ---------------------------------------------------------------------------------------------
+// Keeps one control's background on a system colour of the current palette.
+//
+// Only Base is set on the control; every other role stays inherited, so after a palette change
+// the control's palette already holds the new system colour in its own role, and re-resolving
+// Base from it is all that is needed. Setting the palette sends another PaletteChange, which
+// finds nothing to change and ends there.
+class TSystemColorBinding : public QObject {
+public:
+    TSystemColorBinding(QWidget* Control, QPalette::ColorRole SystemColor)
+        : QObject(Control), FControl(Control), FSystemColor(SystemColor) {
+        Apply(/*Always=*/true);
+        Control->installEventFilter(this);
     }
-    Control->setPalette(Palette);
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::PaletteChange:
+            Apply();
+            break;
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::StyleChange:
+            // The control resolves its inherited palette while it handles these events, after
+            // this filter has run: resolve Base once it has.
+            QMetaObject::invokeMethod(
+                this, [this] { Apply(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+    // Sets Base to the system colour's current value; only when it differs, unless Always.
+    void Apply(bool Always = false) {
+        QPalette Palette = FControl->palette();
+        bool Changed = Always;
+        for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor Wanted = Palette.color(Group, FSystemColor);
+            if (Palette.color(Group, QPalette::Base) != Wanted) {
+                Palette.setColor(Group, QPalette::Base, Wanted);
+                Changed = true;
+            }
+        }
+        if (Changed) {
+            FControl->setPalette(Palette);
+        }
+    }
+
+private:
+    QWidget* FControl;
+    QPalette::ColorRole FSystemColor;
+};
+
+void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor) {
+    // One binding per control: a second call replaces the colour of the first.
+    const QObjectList Children = Control->children();
+    for (QObject* Child : Children) {
+        if (auto* Old = dynamic_cast<TSystemColorBinding*>(Child)) {
+            Control->removeEventFilter(Old);
+            delete Old;
+        }
+    }
+    new TSystemColorBinding(Control, SystemColor);
+}
+
+void SetBtnFaceColor(QWidget* Control) {
+    SetSystemColor(Control, QPalette::Button);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/dispatch.h"
 
 #include <QAbstractListModel>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -71,16 +72,33 @@ private:
     QPalette::ColorRole FSystemColor;
 };
 
-void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor) {
-    // One binding per control: a second call replaces the colour of the first.
-    const QObjectList Children = Control->children();
+namespace {
+
+void Bind(QWidget* Widget, QPalette::ColorRole SystemColor) {
+    // One binding per widget: a second call replaces the colour of the first.
+    const QObjectList Children = Widget->children();
     for (QObject* Child : Children) {
         if (auto* Old = dynamic_cast<TSystemColorBinding*>(Child)) {
-            Control->removeEventFilter(Old);
+            Widget->removeEventFilter(Old);
             delete Old;
         }
     }
-    new TSystemColorBinding(Control, SystemColor);
+    new TSystemColorBinding(Widget, SystemColor);
+}
+
+} // namespace
+
+void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor) {
+    Bind(Control, SystemColor);
+    // The widget that paints the field inside the control is bound as well. It inherits the
+    // control's palette, until a platform theme sets the new palette on every widget one by
+    // one (qt6ct does): then it holds a Base of its own, and only its own binding brings the
+    // system colour back.
+    if (auto* Box = qobject_cast<QComboBox*>(Control); Box != nullptr && Box->lineEdit()) {
+        Bind(Box->lineEdit(), SystemColor);
+    } else if (auto* Area = qobject_cast<QAbstractScrollArea*>(Control)) {
+        Bind(Area->viewport(), SystemColor);
+    }
 }
 
 void SetBtnFaceColor(QWidget* Control) {

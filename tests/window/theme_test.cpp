@@ -99,12 +99,16 @@ protected:
                           4.5);
             }
         }
-        for (TEdit* Edit : {Form->Edit1, Form->Edit2, Form->Edit3}) {
-            ASSERT_TRUE(Edit->text().isEmpty());
-            const QImage Shot = Edit->grab().toImage();
-            EXPECT_EQ(Shot.pixelColor(Shot.width() - 6, Shot.height() / 2).name().toStdString(),
-                      Face.name().toStdString())
-                << Edit->accessibleName().toStdString();
+        // On screen: a pixel of each field where no text is drawn (the edits are empty; a box's
+        // text is centred in its height; the memo holds one short line).
+        for (const auto& [Field, TextArea] : Fields()) {
+            const QImage Shot = TextArea->grab().toImage();
+            const QPoint Free = qobject_cast<QLineEdit*>(TextArea) != nullptr &&
+                                        !static_cast<QLineEdit*>(TextArea)->text().isEmpty()
+                                    ? QPoint(Shot.width() - 2, 0)
+                                    : QPoint(Shot.width() - 6, Shot.height() - 6);
+            EXPECT_EQ(Shot.pixelColor(Free).name().toStdString(), Face.name().toStdString())
+                << Field->accessibleName().toStdString();
         }
     }
 
@@ -134,6 +138,17 @@ TEST_F(ThemeTest, FieldsFollowAStyleThatBringsItsOwnPalette) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Light);
     ExpectFieldsFollow(Light, "back to a light style");
+}
+
+// Some platform themes (qt6ct) set the new palette on every widget one by one, which gives the
+// widgets inside the fields (a box's text field, the memo's viewport) a Base of their own.
+TEST_F(ThemeTest, FieldsFollowAThemeThatSetsThePaletteOnEveryWidget) {
+    QApplication::setPalette(Dark);
+    const QWidgetList All = QApplication::allWidgets();
+    for (QWidget* Widget : All) {
+        Widget->setPalette(Dark);
+    }
+    ExpectFieldsFollow(Dark, "dark on every widget");
 }
 
 TEST_F(ThemeTest, FieldsFollowAPaletteSetOnTheWindow) {

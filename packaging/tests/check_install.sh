@@ -32,7 +32,7 @@ size=$(od -An -tu1 -j16 -N8 "$usr/share/icons/hicolor/48x48/apps/$id.png" | tr -
 grep -q '<svg' "$usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "the scalable icon is no SVG"
 
 desktop-file-validate "$usr/share/applications/$id.desktop"
-appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" >/dev/null
+appstreamcli validate --pedantic --no-net "$usr/share/metainfo/$id.metainfo.xml" >/dev/null
 
 grep -qx "Icon=$id" "$usr/share/applications/$id.desktop" || fail "Icon= is not $id"
 # The menu starts the program through the launcher, in a folder of its own.

@@ -64,7 +64,8 @@ cp "$deb" "$root/tmp/"
 (chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive sh -c "cd /tmp && apt-get install -y -q ./$(basename "$deb")") \
     >"$work/apt-install.log" 2>&1 || { tail -n 30 "$work/apt-install.log" >&2; fail "apt install"; }
-grep -E '^(Setting up|Processing triggers)' "$work/apt-install.log" | sed 's/^/   /' >&2 || true
+grep -E '^(Setting up (kvotarium|fonts-wine|qt6-wayland|xdg-user-dirs)|Processing triggers)' \
+    "$work/apt-install.log" | sed 's/^/   /' >&2 || true
 
 say "the application menu"
 cat >"$root/tmp/menu.py" <<'EOF'
@@ -83,7 +84,7 @@ menu = xdg.Menu.parse()
 def walk(submenu, path):
     for entry in submenu.getEntries():
         if isinstance(entry, xdg.Menu.Menu):
-            yield from walk(entry, path + [entry.getName()])
+            yield from walk(entry, path + [(entry.Name, entry.getName())])
         elif isinstance(entry, xdg.Menu.MenuEntry):
             yield path, entry
 
@@ -95,7 +96,8 @@ if not found:
 path, entry = found[0]
 desktop = entry.DesktopEntry
 icon = xdg.IconTheme.getIconPath(desktop.getIcon(), 48, "hicolor")
-print("menu:", " > ".join(path))
+print("menu:", " > ".join(name for name, _ in path))
+print("menu shown as:", " > ".join(shown for _, shown in path))
 print("name:", desktop.getName())
 print("comment:", desktop.getComment())
 print("keywords:", ";".join(desktop.getKeywords()))
@@ -105,7 +107,7 @@ print("hidden:", desktop.getHidden() or desktop.getNoDisplay())
 EOF
 menu=$(in_root python3 /tmp/menu.py) || fail "reading the menu: $menu"
 printf '%s\n' "$menu" | sed 's/^/   /' >&2
-grep -qx 'menu: .*Educ.*' <<<"$menu" || fail "not in the Education menu"
+grep -qx 'menu: \(.* > \)\?Education' <<<"$menu" || fail "not in the Education menu"
 grep -qx 'name: Kvotarium' <<<"$menu" || fail "name"
 grep -qx 'comment: Still opp reguladetri-oppgaver og se dem løst trinn for trinn' <<<"$menu" ||
     fail "the Norwegian comment"

@@ -209,14 +209,22 @@ class WaylandProgram:
         # Mapped is not yet painted on the output: give the compositor a few frames.
         time.sleep(0.7)
 
+    def output(self):
+        """What the program wrote besides the protocol trace."""
+        return "\n".join(line for line in self.trace().splitlines()
+                         if not re.match(r"\[\s*\d+\.\d+\]", line))
+
     def end_session(self, timeout=15):
-        """Asks the program to end as logout does (SIGTERM) and returns its exit code."""
+        """Asks the program to end as logout does (SIGTERM) and expects exit code 0."""
         self.process.send_signal(signal.SIGTERM)
         try:
-            return self.process.wait(timeout=timeout)
+            code = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise HarnessError(f"the program did not end within {timeout} s of SIGTERM") \
                 from None
+        if code != 0:
+            raise HarnessError(f"exit code {code}, expected 0; the program wrote:\n"
+                               + self.output()[-4000:])
 
 
 def shoot(compositor, name, keep):
@@ -250,8 +258,7 @@ def first_start(program, folder, keep):
                 raise HarnessError(f"only {painted} pixels of the output changed; the window "
                                    f"has {WINDOW[0] * WINDOW[1]}")
             before = folder_snapshot(folder)
-            code = app.end_session()
-            expect("exit code", code, 0)
+            app.end_session()
             expect("the working folder after the end", folder_snapshot(folder), before)
 
 
@@ -272,8 +279,7 @@ def directory_in_place_of_enhet(program, folder, keep):
             shot = shoot(compositor, "error-box.png", keep)
             if changed_pixels(empty, shot) < 150 * 80:
                 raise HarnessError("the box is not on the output")
-            code = app.end_session()
-            expect("exit code", code, 0)
+            app.end_session()
             expect("toplevels mapped in all", app.mapped_toplevels(), ["kvotarium"])
             expect("files after the end", sorted(os.listdir(folder)),
                    ["enhet.txt", "mengde.txt"])

@@ -8,7 +8,8 @@
 #      Norwegian name and comment, and the keywords "regning", "forholdstall" and "kvotient";
 #   3. the menu's command, run as a user, starts the program in ~/Kvotarium (no documents
 #      folder configured), which gets the four lists; it ends in order on SIGTERM;
-#   4. `apt remove kvotarium` leaves none of the package's files, and after `apt autoremove`
+#   4. `apt remove kvotarium` leaves none of the package's files, and after
+#      `apt autoremove --purge` (which takes away what it pulled in, configuration included)
 #      the root holds exactly the files it held before the installation.
 #
 # It downloads a minimal Debian 12 and Qt 6 (a few hundred MB) and takes several minutes, so CI
@@ -142,8 +143,8 @@ left=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' |
     while read -r f; do [ -e "$root$f" ] || [ -L "$root$f" ] && echo "$f"; done || true)
 [ -z "$left" ] || fail "left behind by apt remove: $left"
 
-say "apt autoremove"
-in_root apt-get autoremove -y -q >"$work/apt-autoremove.log" 2>&1 ||
+say "apt autoremove --purge"
+in_root apt-get autoremove --purge -y -q >"$work/apt-autoremove.log" 2>&1 ||
     { tail -n 30 "$work/apt-autoremove.log" >&2; fail "apt autoremove"; }
 snapshot >"$work/after.txt"
 if ! diff -u "$work/before.txt" "$work/after.txt" >"$work/diff.txt"; then

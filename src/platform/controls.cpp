@@ -18,6 +18,8 @@
 #include <new>
 #include <vector>
 
+namespace {
+
 // ---------------------------------------------------------------------------------------------
 // Keeps one control's background on a system colour of the current palette.
 //
@@ -71,8 +73,6 @@ private:
     QWidget* FControl;
     QPalette::ColorRole FSystemColor;
 };
-
-namespace {
 
 void Bind(QWidget* Widget, QPalette::ColorRole SystemColor) {
     // One binding per widget: a second call replaces the colour of the first.

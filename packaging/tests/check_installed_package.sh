@@ -42,10 +42,13 @@ start=$(date +%s)
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -n 30 "$work/debootstrap.log" >&2; fail "debootstrap"; }
 mount -t proc proc "$root/proc"
-# What a desktop brings along: a menu definition, the hicolor theme, the desktop database, and
-# a reader of the menu for this test.
+# What every desktop brings along: a menu definition, the hicolor theme, the desktop database,
+# the shared MIME database and xdg-user-dirs (GLib recommends both: apt would keep them after
+# an autoremove, as they are, rightly, on any desktop), systemd with the user's D-Bus session;
+# and a reader of the menu for this test.
 in_root apt-get install -y -q --no-install-recommends gnome-menus hicolor-icon-theme \
-    desktop-file-utils python3-xdg locales >"$work/apt-desktop.log" 2>&1 ||
+    desktop-file-utils shared-mime-info xdg-user-dirs systemd dbus-user-session python3-xdg \
+    locales >"$work/apt-desktop.log" 2>&1 ||
     { tail -n 30 "$work/apt-desktop.log" >&2; fail "installing the desktop bits"; }
 echo "nb_NO.UTF-8 UTF-8" >>"$root/etc/locale.gen"
 in_root locale-gen >/dev/null

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/application.h"
 
 #include "platform/format_settings.h"
 #include "platform/fpu.h"
 #include "platform/message_box.h"
+#include "platform/session_end.h"
 #include "platform/title.h"
 
 #include <QApplication>
@@ -136,6 +138,12 @@ void TApplication::Initialize() {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
     SetExceptionReport([this](const std::exception_ptr& Failure) { HandleException(Failure); });
+    // The session's request to end (logout, kill) ends the program as closing its window does:
+    // every event loop ends, an error box's included, and Run does not start another.
+    WatchSessionEnd([this] {
+        FEndRequested = true;
+        QCoreApplication::exit(0);
+    });
     ResetFloatingPointUnit();
 }
 
@@ -147,7 +155,7 @@ void TApplication::AdoptForm(QWidget* Form) {
 }
 
 void TApplication::Run() {
-    if (FMainForm == nullptr) {
+    if (FMainForm == nullptr || FEndRequested) {
         Finalize();
         return;
     }
@@ -160,7 +168,7 @@ void TApplication::Run() {
             // A failure out of the loop itself rather than out of an event: report it and go
             // on with the loop as long as the main form is up.
             HandleException(std::current_exception());
-            if (FMainForm == nullptr || !FMainForm->isVisible()) {
+            if (FMainForm == nullptr || !FMainForm->isVisible() || FEndRequested) {
                 break;
             }
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: the program's start-up, its event loop and the one failure report.
 //
@@ -66,8 +67,9 @@ public:
 
     QWidget* MainForm() const { return FMainForm; }
 
-    // Shows the main form and runs the event loop until it is closed; then destroys the forms
-    // and the toolkit. Returns at once when no form was created.
+    // Shows the main form and runs the event loop until it is closed or the session asks the
+    // program to end (platform/session_end.h); then destroys the forms and the toolkit.
+    // Returns at once when no form was created, or when that request came during start-up.
     void Run();
 
     // The report. In this order: closes an open drop-down list and ends any mouse or keyboard
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<QApplication> FQt;
     std::vector<QPointer<QWidget>> FForms;
     QPointer<QWidget> FMainForm;
+    bool FEndRequested = false;
 };
 
 extern TApplication Application;

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls.h"
 
 #include "core/exceptions.h"
 #include "platform/dispatch.h"
 
 #include <QAbstractListModel>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPalette>
@@ -15,12 +18,91 @@
 #include <new>
 #include <vector>
 
-void SetBtnFaceColor(QWidget* Control) {
-    QPalette Palette = Control->palette();
-    for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
-        Palette.setColor(Group, QPalette::Base, Palette.color(Group, QPalette::Button));
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Keeps one control's background on a system colour of the current palette.
+//
+// Only Base is set on the control; every other role stays inherited, so after a palette change
+// the control's palette already holds the new system colour in its own role, and re-resolving
+// Base from it is all that is needed. Setting the palette sends another PaletteChange, which
+// finds nothing to change and ends there.
+class TSystemColorBinding : public QObject {
+public:
+    TSystemColorBinding(QWidget* Control, QPalette::ColorRole SystemColor)
+        : QObject(Control), FControl(Control), FSystemColor(SystemColor) {
+        Apply(/*Always=*/true);
+        Control->installEventFilter(this);
     }
-    Control->setPalette(Palette);
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::PaletteChange:
+            Apply();
+            break;
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::StyleChange:
+            // The control resolves its inherited palette while it handles these events, after
+            // this filter has run: resolve Base once it has.
+            QMetaObject::invokeMethod(
+                this, [this] { Apply(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+    // Sets Base to the system colour's current value; only when it differs, unless Always.
+    void Apply(bool Always = false) {
+        QPalette Palette = FControl->palette();
+        bool Changed = Always;
+        for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor Wanted = Palette.color(Group, FSystemColor);
+            if (Palette.color(Group, QPalette::Base) != Wanted) {
+                Palette.setColor(Group, QPalette::Base, Wanted);
+                Changed = true;
+            }
+        }
+        if (Changed) {
+            FControl->setPalette(Palette);
+        }
+    }
+
+private:
+    QWidget* FControl;
+    QPalette::ColorRole FSystemColor;
+};
+
+void Bind(QWidget* Widget, QPalette::ColorRole SystemColor) {
+    // One binding per widget: a second call replaces the colour of the first.
+    const QObjectList Children = Widget->children();
+    for (QObject* Child : Children) {
+        if (auto* Old = dynamic_cast<TSystemColorBinding*>(Child)) {
+            Widget->removeEventFilter(Old);
+            delete Old;
+        }
+    }
+    new TSystemColorBinding(Widget, SystemColor);
+}
+
+} // namespace
+
+void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor) {
+    Bind(Control, SystemColor);
+    // The widget that paints the field inside the control is bound as well. It inherits the
+    // control's palette, until a platform theme sets the new palette on every widget one by
+    // one (qt6ct does): then it holds a Base of its own, and only its own binding brings the
+    // system colour back.
+    if (auto* Box = qobject_cast<QComboBox*>(Control); Box != nullptr && Box->lineEdit()) {
+        Bind(Box->lineEdit(), SystemColor);
+    } else if (auto* Area = qobject_cast<QAbstractScrollArea*>(Control)) {
+        Bind(Area->viewport(), SystemColor);
+    }
+}
+
+void SetBtnFaceColor(QWidget* Control) {
+    SetSystemColor(Control, QPalette::Button);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controls the window is built from, each a Qt widget with the small contract the window
 // relies on: Text, ItemIndex, Items, OnChange, OnClick and Click.
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
@@ -36,8 +38,14 @@ private:
     TComponent* FOwner;
 };
 
-// Gives a control the face colour of buttons (clBtnFace) as its background, in place of the
-// usual white of an input field.
+// Gives a control a system colour as its background (QPalette::Base), in place of the usual
+// white of an input field. The colour is a role of the palette, not a fixed value: it is
+// resolved against the palette the control inherits now, and again whenever that palette or the
+// style changes (the desktop switching between light and dark), so the background keeps
+// matching the text colours of the current palette.
+void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor);
+
+// The face colour of buttons (clBtnFace) as the control's background, kept current.
 void SetBtnFaceColor(QWidget* Control);
 
 class TComboBox;

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <utility>
 
 namespace {
@@ -38,6 +42,21 @@ QMessageBox::Icon IconOf(unsigned Flags) {
     }
 }
 
+// Makes the box wide enough to show its whole caption in a title bar with three buttons on
+// each side of a centred title (Qt's own title bar on Wayland, which cut "kvotarium" short in a
+// box that fitted only its text). The caption is the program's title, and the user should see
+// it whole, as a Windows message box widens to show its caption.
+void ReserveRoomForCaption(QMessageBox& Box, const QString& Caption) {
+    constexpr int TitleBarButton = 24;
+    QFont TitleFont = Box.font();
+    TitleFont.setBold(true);
+    const int Room = QFontMetrics(TitleFont).horizontalAdvance(Caption) + 2 * 3 * TitleBarButton;
+    if (auto* Grid = qobject_cast<QGridLayout*>(Box.layout())) {
+        Grid->addItem(new QSpacerItem(Room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      Grid->rowCount(), 0, 1, Grid->columnCount());
+    }
+}
+
 TMessageBoxFunction& CurrentFunction() {
     static TMessageBoxFunction Function = ShowSystemMessageBox;
     return Function;
@@ -69,6 +88,7 @@ std::unique_ptr<QMessageBox> CreateSystemMessageBox(const QString& Text, const Q
     Box->setWindowModality(Qt::ApplicationModal);
     // A box shown before the main window must not count as the last window closing.
     Box->setAttribute(Qt::WA_QuitOnClose, false);
+    ReserveRoomForCaption(*Box, Caption);
     return Box;
 }
 

@@ -9,7 +9,7 @@
 // which entry it has selected, what Edit1, Edit3, Edit2 and Memo1 show, and which error boxes
 // the report has shown, and the window must agree exactly.
 //
-// The model of selection follows the window's definition:
+// The model of selection follows the window's rules for its boxes:
 // - a pick (mouse, Up/Down on the closed list, the opened list) shows the entry, selects it and
 //   fires OnChange, also for the entry already selected;
 // - a typed character: the candidate is the text with the character in place of the highlighted
@@ -20,9 +20,10 @@
 // - Backspace deletes the highlighted part or the character before the caret, leaves no entry
 //   selected unless the text was already empty, and always fires OnChange;
 // - any other edit (a character that begins no entry, Delete, paste, cut, undo) that changes the
-//   text fires OnChange and leaves no entry selected: the definition leaves open whether the old
-//   selection may stay under text that begins no entry, and the combo box states that it never
-//   does.
+//   text fires OnChange and leaves no entry selected, and so does a paste that inserts or
+//   replaces anything, even when the text comes out the same. The window's rules leave open
+//   whether the old selection may stay under text that begins no entry; the combo box states
+//   that it never does.
 // Where the caret is and what is highlighted before a step is the text field's own matter; the
 // model reads it before each step and predicts from there.
 //
@@ -1006,9 +1007,11 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
         std::string Failure = S.Start();
         for (long I = 0; I < Length && Failure.empty(); ++I) {
             Failure = S.Step(++Done);
+            // Both taken with a window up, in the middle of a session.
             if (Done == WarmUp) {
                 Figures.ResidentAfterWarmUp = ResidentKiB();
-            }
+            } else if (Done == Actions) {
+                        }
         }
         if (!Failure.empty()) {
             std::ostringstream Log;
@@ -1024,7 +1027,6 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
         }
         S.Finish();
     }
-    Figures.ResidentAtEnd = ResidentKiB();
     std::printf("monkey: %ld steps in %d sessions passed; slowest step %.3f s of processing "
                 "(%.3f s on the clock): %s\n",
                 Done, Sessions, Figures.SlowestCpu, Figures.SlowestWall,

@@ -1011,7 +1011,7 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
             if (Done == WarmUp) {
                 Figures.ResidentAfterWarmUp = ResidentKiB();
             } else if (Done == Actions) {
-                        }
+            }
         }
         if (!Failure.empty()) {
             std::ostringstream Log;

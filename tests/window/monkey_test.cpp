@@ -1011,6 +1011,7 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
             if (Done == WarmUp) {
                 Figures.ResidentAfterWarmUp = ResidentKiB();
             } else if (Done == Actions) {
+                Figures.ResidentAtEnd = ResidentKiB();
             }
         }
         if (!Failure.empty()) {

@@ -350,8 +350,9 @@ class Monkey:
             return f"{how}, " + self.send(("Delete", lambda: self.delete(number)))
         if roll < 0.93:
             how = self.focus_box(number)
-            # Reading the fields back goes through the clipboard, so it is always set anew.
-            self.clipboard = self.random_text(number) if self.rng.random() < 0.9 else ""
+            # Reading the fields back goes through the clipboard, so it is always set anew (never
+            # empty: xclip need not take the clipboard for an empty text).
+            self.clipboard = self.random_text(number)
             self.display.set_clipboard(self.clipboard)
 
             def paste():

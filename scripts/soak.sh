@@ -19,6 +19,10 @@ sanitize_actions=${KVOTARIUM_SOAK_SANITIZE_ACTIONS:-$actions}
 seed=${KVOTARIUM_MONKEY_SEED:-$(od -An -N8 -tx8 /dev/urandom | tr -d ' ')}
 seed=0x${seed#0x}
 limit_kib=1024
+# One session: one window, as in one run of the program used for a whole day. The CI test's
+# sessions of fresh windows and fresh lists measure something else: a process that creates and
+# destroys 100 windows, which the program never does.
+export KVOTARIUM_MONKEY_SESSION_STEPS=${KVOTARIUM_MONKEY_SESSION_STEPS:-$actions}
 export QT_QPA_PLATFORM=offscreen KVOTARIUM_MONKEY_SEED=$seed KVOTARIUM_MONKEY_REPORT=1
 
 release="$kv_root/build/soak"

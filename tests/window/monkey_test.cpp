@@ -33,8 +33,9 @@
 // which shows the defined text with its full stop in a box captioned with the title.
 //
 // A fresh seed each run, printed at the start. KVOTARIUM_MONKEY_SEED replays a seed exactly;
-// KVOTARIUM_MONKEY_ACTIONS sets the number of steps (default 20000). KVOTARIUM_MONKEY_REPORT=1
-// prints resident memory and the slowest step, for the soak (scripts/soak.sh).
+// KVOTARIUM_MONKEY_ACTIONS sets the number of steps (default 20000), KVOTARIUM_MONKEY_SESSION_STEPS
+// the length of every session (default random). KVOTARIUM_MONKEY_REPORT=1 prints resident memory
+// for the soak (scripts/soak.sh).
 
 #include "Unit1.h"
 #include "core/worked_solution.h"
@@ -991,6 +992,9 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
     }
     const long Actions = static_cast<long>(EnvNumber("KVOTARIUM_MONKEY_ACTIONS", 20000));
     const bool Report = EnvNumber("KVOTARIUM_MONKEY_REPORT", 0) != 0;
+    // 0: sessions of random length (a fresh window and fresh lists each); the soak runs one
+    // session as long as a day's use of the program.
+    const long SessionSteps = static_cast<long>(EnvNumber("KVOTARIUM_MONKEY_SESSION_STEPS", 0));
     std::printf("monkey: seed 0x%016" PRIx64 ", %ld steps; replay with "
                 "KVOTARIUM_MONKEY_SEED=0x%016" PRIx64 " KVOTARIUM_MONKEY_ACTIONS=%ld\n",
                 Seed, Actions, Seed, Actions);
@@ -1003,7 +1007,8 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
     int Sessions = 0;
     while (Done < Actions) {
         Session S(Rng, ++Sessions, Figures);
-        const long Length = std::min<long>(Actions - Done, 200 + Rng.Below(3000));
+        const long Length =
+            std::min<long>(Actions - Done, SessionSteps > 0 ? SessionSteps : 200 + Rng.Below(3000));
         std::string Failure = S.Start();
         for (long I = 0; I < Length && Failure.empty(); ++I) {
             Failure = S.Step(++Done);

@@ -82,6 +82,8 @@ stage_sanitize() {
     kv_say "stage sanitize: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
     kv_sanitize_build
     kv_sanitizer_env
+    # The window's random sessions: a few thousand steps more, under the sanitizers.
+    export KVOTARIUM_MONKEY_ACTIONS=${KVOTARIUM_MONKEY_ACTIONS:-4000}
     # The GUI tests pick their platform themselves (offscreen; Xvfb for the end-to-end ones).
     ctest --test-dir "$kv_sanitize_dir" --output-on-failure -j "$(nproc)"
 }

@@ -102,7 +102,7 @@ class FaultProgram(Program):
             shutil.rmtree(self.home, ignore_errors=True)
         return False
 
-    def first_window(self, timeout=20):
+    def first_window(self, timeout=60):
         """The caption of the first window the program shows: its error box or its main
         window."""
         windows = poll("the program's first window", self.windows, timeout=timeout)
@@ -170,7 +170,7 @@ class Scenario:
                 os.chmod(folder, 0o755)
                 shutil.rmtree(folder, ignore_errors=True)
 
-    def run(self, box_text, check_window=None, start_timeout=20, **program):
+    def run(self, box_text, check_window=None, start_timeout=60, **program):
         """Starts the program, expects box_text in an error box before the window (None: no
         box), lets check_window(app, window) prove that the window works, closes it, and
         checks the exit code and that the file system is as it was."""

@@ -9,7 +9,7 @@ A small, reusable harness for end-to-end tests and tools:
             main = app.main_window()                    # waits for the window "Kvotarium"
             app.pick(main, "ComboBox1", "5")            # types into a box; "Down" picks
             text = app.read_text(main, "Memo1")         # selects all and copies
-            app.close(main)                             # Alt+F4
+            app.close(main)                             # close request; Alt+F4 if need be
             assert app.wait_exit() == 0
 
 Keys and clicks go through the X test extension (xdotool), so the program sees them as real
@@ -17,7 +17,9 @@ input; the window manager gives focus and turns Alt+F4 into a close request. Tex
 back through the clipboard (xclip): the memo and the edits by Ctrl+A, Ctrl+C, an error box by
 Ctrl+C, which copies its caption and text.
 
-Every wait has a time-out and polls, so a slow machine costs time, not a flaky failure.
+Every wait has a time-out and polls, so a slow machine costs time, not a flaky failure. The
+time-outs allow for a cold first start (font caches, the keymap compile, loading Qt's
+libraries from a cold disk) on a loaded machine; KVOTARIUM_E2E_WAIT_SCALE multiplies them.
 Missing tools raise Skip; a test program turns it into exit code 77 (SKIP_RETURN_CODE).
 
 As a command, `kvharness.py screenshot <program> <png> [--cwd DIR]` starts the program on a
@@ -25,6 +27,8 @@ virtual display, saves a PNG of its window and closes it (scripts/run.sh uses it
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -36,6 +40,9 @@ import time
 SKIP = 77
 
 MAIN_CAPTION = "Kvotarium"
+
+# Every time-out below is multiplied by this, for machines slower than any we know of.
+WAIT_SCALE = float(os.environ.get("KVOTARIUM_E2E_WAIT_SCALE", "1") or "1")
 
 # Where a user clicks on each control: a point inside it, in client-area pixels at 96 dpi (the
 # window's designed layout; the drop-down boxes are clicked in their text field, left of the
@@ -68,8 +75,9 @@ def require(*tools):
         raise Skip("missing tools: " + ", ".join(missing))
 
 
-def poll(what, condition, timeout=10.0, interval=0.1):
+def poll(what, condition, timeout=20.0, interval=0.1):
     """Calls condition until it returns something truthy; raises HarnessError on time-out."""
+    timeout *= WAIT_SCALE
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
@@ -101,10 +109,10 @@ class VirtualDisplay:
         env.pop("XAUTHORITY", None)
         return env
 
-    def run(self, *args, check=True, input=None, timeout=10):
+    def run(self, *args, check=True, input=None, timeout=20):
         """Runs an X client (xdotool, xclip, xprop ...) on this display; returns its stdout."""
         done = subprocess.run(args, env=self.env, input=input, capture_output=True,
-                              timeout=timeout)
+                              timeout=timeout * WAIT_SCALE)
         if check and done.returncode != 0:
             raise HarnessError(f"{' '.join(args)} failed ({done.returncode}): "
                                f"{done.stderr.decode(errors='replace').strip()}")
@@ -122,7 +130,7 @@ class VirtualDisplay:
             pass_fds=(write_end,), stdout=log, stderr=log)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 30 * WAIT_SCALE
         with os.fdopen(read_end, "rb", buffering=0) as pipe:
             while not number.endswith(b"\n") and time.monotonic() < deadline:
                 chunk = pipe.read(16)
@@ -137,8 +145,10 @@ class VirtualDisplay:
             wm_log = open(os.path.join(self._logs.name, "openbox.log"), "wb")
             self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                         stdout=wm_log, stderr=wm_log)
+            # openbox announces itself before it has grabbed its keys; the window's own wait
+            # (Program.main_window) waits until openbox manages and activates the window.
             poll("the window manager", lambda: "window id" in self.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=15)
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
         return self
 
     def __exit__(self, *exc):
@@ -164,25 +174,98 @@ class VirtualDisplay:
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
 
-    def activate(self, window):
+    def activate(self, window, timeout=30):
         # windowactivate asks the window manager; it may lose a race with a window that is
-        # just being mapped, so try a few times.
-        for _ in range(5):
+        # just being mapped, or with a window manager still starting, so keep asking.
+        deadline = time.monotonic() + timeout * WAIT_SCALE
+        while True:
             try:
                 self.run("xdotool", "windowactivate", "--sync", window, check=False, timeout=3)
             except subprocess.TimeoutExpired:
                 pass
             if self.active_window() == window:
                 return
+            if time.monotonic() > deadline:
+                raise HarnessError(f"could not activate window {window}\n{self.describe()}")
             time.sleep(0.2)
-        raise HarnessError(f"could not activate window {window}")
+
+    def managed(self, window):
+        """Whether the window manager has taken the window on (it sets WM_STATE)."""
+        return "window state:" in self.run("xprop", "-id", window, "WM_STATE", check=False)
+
+    def close_request(self, window):
+        """Asks the window to close, as a window manager's close button does: a WM_DELETE_WINDOW
+        message of the WM_PROTOCOLS protocol (not xdotool windowclose, which destroys the
+        window under the program)."""
+        library = ctypes.util.find_library("X11") or "libX11.so.6"
+        try:
+            x11 = ctypes.CDLL(library)
+        except OSError as error:
+            raise HarnessError(f"cannot load {library}: {error}") from None
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            # XClientMessageEvent, padded to the size of an XEvent (24 longs).
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 24)]
+
+        connection = x11.XOpenDisplay(self.name.encode())
+        if not connection:
+            raise HarnessError(f"cannot open display {self.name}")
+        try:
+            event = ClientMessage()
+            event.type = 33  # ClientMessage
+            event.window = int(window)
+            event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+            event.format = 32
+            event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+            event.data[1] = 0  # CurrentTime
+            if not x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event)):
+                raise HarnessError("XSendEvent failed")
+            x11.XFlush(connection)
+        finally:
+            x11.XCloseDisplay(connection)
+
+    def describe(self):
+        """What is on the display: the window manager, the active window and every mapped
+        top-level window with its name, for a report of a failure."""
+        lines = [f"display {self.name}:"]
+        lines.append("  " + self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                     "_NET_ACTIVE_WINDOW", check=False).strip()
+                     .replace("\n", "\n  "))
+        tree = self.run("xwininfo", "-root", "-tree", check=False)
+        for line in tree.splitlines():
+            line = line.strip()
+            if re.match(r"0x[0-9a-f]+ \"", line):
+                lines.append("  " + line)
+        if self.window_manager and self._wm is not None:
+            state = "running" if self._wm.poll() is None else f"ended with {self._wm.returncode}"
+            lines.append(f"  openbox: {state}")
+            try:
+                with open(os.path.join(self._logs.name, "openbox.log"), "rb") as log:
+                    text = log.read().decode(errors="replace").strip()
+                if text:
+                    lines.append("  openbox said: " + text[-2000:].replace("\n", "\n    "))
+            except OSError:
+                pass
+        return "\n".join(lines)
 
     def active_window(self):
         return self.run("xdotool", "getactivewindow", check=False).strip()
 
     def set_clipboard(self, text):
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
-                       input=text.encode(), timeout=10, check=True)
+                       input=text.encode(), timeout=20 * WAIT_SCALE, check=True)
 
     def clipboard(self):
         return self.run("xclip", "-selection", "clipboard", "-o", check=False)
@@ -193,7 +276,7 @@ class VirtualDisplay:
         self.set_clipboard(sentinel)
         self.key(*keys_before, "ctrl+c")
         return poll("the clipboard to change", lambda: (
-            lambda text: text if text != sentinel else None)(self.clipboard()), timeout=5)
+            lambda text: text if text != sentinel else None)(self.clipboard()), timeout=15)
 
     def screenshot(self, window, png):
         """Saves a PNG of the window with the window manager's frame around it."""
@@ -208,9 +291,9 @@ class VirtualDisplay:
         crop = (f"{width + left + right}x{height + top + bottom}"
                 f"+{max(x - left, 0)}+{max(y - top, 0)}")
         xwd = subprocess.run(["xwd", "-silent", "-root"], env=self.env, capture_output=True,
-                             timeout=20, check=True).stdout
+                             timeout=60 * WAIT_SCALE, check=True).stdout
         subprocess.run(["convert", "xwd:-", "-crop", crop, "+repage", "png:" + png], input=xwd,
-                       timeout=20, check=True)
+                       timeout=60 * WAIT_SCALE, check=True)
 
 
 class ErrorBox:
@@ -226,7 +309,7 @@ class ErrorBox:
         display = self.program.display
         display.activate(self.window)
         display.key("Return")
-        poll("the box to close", lambda: self.window not in self.program.windows(), timeout=10)
+        poll("the box to close", lambda: self.window not in self.program.windows())
 
 
 class Program:
@@ -238,6 +321,7 @@ class Program:
         self.cwd = cwd
         self.extra_env = env or {}
         self.process = None
+        self._closing = None
         self._output = tempfile.TemporaryFile()
 
     def __enter__(self):
@@ -275,16 +359,24 @@ class Program:
                 return window
         return None
 
-    def wait_window(self, caption, timeout=20):
-        return poll(f"a window named {caption!r}", lambda: self.find_window(caption),
-                    timeout=timeout)
+    def wait_window(self, caption, timeout=60):
+        try:
+            return poll(f"a window named {caption!r}", lambda: self.find_window(caption),
+                        timeout=timeout)
+        except HarnessError as error:
+            raise HarnessError(f"{error}\n{self.diagnostics()}") from None
 
-    def main_window(self, timeout=20):
+    def main_window(self, timeout=60):
+        """Waits for the main window, until the window manager manages it and it is the
+        active window: only then do keys reach it, and the window manager's own keys work."""
         window = self.wait_window(MAIN_CAPTION, timeout)
-        self.display.activate(window)
+        if self.display.window_manager:
+            poll("the window manager to take on the window", lambda: self.display.managed(window),
+                 timeout=timeout)
+        self.display.activate(window, timeout=timeout)
         return window
 
-    def error_box(self, caption="kvotarium", timeout=20):
+    def error_box(self, caption="kvotarium", timeout=60):
         window = self.wait_window(caption, timeout)
         self.display.activate(window)
         copied = self.display.copy()
@@ -317,14 +409,50 @@ class Program:
         return self.display.copy("ctrl+a")
 
     def close(self, window):
+        """Closes the window as the window manager's close button does (a close request);
+        wait_exit falls back to Alt+F4 should the request go unanswered."""
+        self._closing = window
+        self.display.close_request(window)
+
+    def close_with_keys(self, window):
         self.display.activate(window)
         self.display.key("alt+F4")
 
-    def wait_exit(self, timeout=15):
+    def wait_exit(self, timeout=30):
+        """Waits for the program to end and returns its exit code. After a close request that
+        went unanswered for half the time, it tries Alt+F4; if the program still runs, the
+        error says what was on the display and what the program printed."""
+        timeout *= WAIT_SCALE
+        closing = self._closing
+        tried = "nothing"
         try:
+            if closing is not None:
+                tried = "a close request"
+                try:
+                    return self.process.wait(timeout=timeout / 2)
+                except subprocess.TimeoutExpired:
+                    pass
+                tried = "a close request, then Alt+F4"
+                try:
+                    self.close_with_keys(closing)
+                except HarnessError:
+                    pass
+                return self.process.wait(timeout=timeout / 2)
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise HarnessError(f"the program did not end within {timeout} s") from None
+            raise HarnessError(f"the program did not end within {timeout:.0f} s after "
+                               f"{tried}\n{self.diagnostics()}") from None
+
+    def diagnostics(self):
+        """The display's windows and the program's output, for a report of a failure."""
+        try:
+            shown = self.display.describe()
+        except Exception as error:  # the report must not hide the failure it reports
+            shown = f"(the display could not be described: {error})"
+        state = ("running" if self.process.poll() is None
+                 else f"ended with {self.process.returncode}")
+        output = self.output().strip() or "(nothing)"
+        return f"{shown}\nthe program ({state}, pid {self.process.pid}) printed:\n{output}"
 
 
 def folder_snapshot(folder):
@@ -349,8 +477,8 @@ def screenshot_command(args):
             display.screenshot(window, args.png)
             app.close(window)
             code = app.wait_exit()
-    if code != 0:
-        raise HarnessError(f"the program ended with {code}")
+            if code != 0:
+                raise HarnessError(f"the program ended with {code}\n{app.diagnostics()}")
 
 
 def main(argv=None):

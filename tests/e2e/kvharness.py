@@ -20,13 +20,18 @@ Ctrl+C, which copies its caption and text.
 Every wait has a time-out and polls, so a slow machine costs time, not a flaky failure.
 Missing tools raise Skip; a test program turns it into exit code 77 (SKIP_RETURN_CODE).
 
-As a command, `kvharness.py screenshot <program> <png> [--cwd DIR]` starts the program on a
-virtual display, saves a PNG of its window and closes it (scripts/run.sh uses it).
+A program built for another machine runs under an emulator (qemu user mode): the test programs
+take --emulator (the command before the program, e.g. qemu-aarch64-static) and --slowdown (the
+factor by which every wait of the harness grows), from add_program_arguments.
+
+As a command, `kvharness.py screenshot <program> <png> [--cwd DIR] [--emulator CMD]` starts the
+program on a virtual display, saves a PNG of its window and closes it (scripts/run.sh uses it).
 """
 
 import argparse
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -54,6 +59,29 @@ CONTROL_POINTS = {
 }
 
 
+# The command words before the program (none: it runs natively), and the factor by which every
+# wait for the program grows. Set once by use_program_arguments.
+EMULATOR = []
+SLOWDOWN = 1.0
+
+
+def add_program_arguments(parser):
+    """The options of every test program: the program, and how to run it."""
+    parser.add_argument("--program", required=True, help="path to kvotarium")
+    parser.add_argument("--emulator", default="",
+                        help="command that runs the program, for a build for another machine")
+    parser.add_argument("--slowdown", type=float, default=1.0,
+                        help="factor for every wait, for a program that runs slower")
+
+
+def use_program_arguments(args):
+    """Takes --emulator and --slowdown over; returns the program's absolute path."""
+    global EMULATOR, SLOWDOWN
+    EMULATOR = shlex.split(args.emulator)
+    SLOWDOWN = max(args.slowdown, 1.0)
+    return os.path.abspath(args.program)
+
+
 class Skip(Exception):
     """A tool the test needs is missing."""
 
@@ -69,7 +97,9 @@ def require(*tools):
 
 
 def poll(what, condition, timeout=10.0, interval=0.1):
-    """Calls condition until it returns something truthy; raises HarnessError on time-out."""
+    """Calls condition until it returns something truthy; raises HarnessError on time-out
+    (timeout grows by SLOWDOWN)."""
+    timeout *= SLOWDOWN
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
@@ -240,10 +270,13 @@ class Program:
         self.process = None
         self._output = tempfile.TemporaryFile()
 
+    def command(self):
+        return EMULATOR + [self.executable]
+
     def __enter__(self):
         env = self.display.env
         env.update(self.extra_env)
-        self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=env,
+        self.process = subprocess.Popen(self.command(), cwd=self.cwd, env=env,
                                         stdout=self._output, stderr=subprocess.STDOUT)
         return self
 
@@ -322,9 +355,10 @@ class Program:
 
     def wait_exit(self, timeout=15):
         try:
-            return self.process.wait(timeout=timeout)
+            return self.process.wait(timeout=timeout * SLOWDOWN)
         except subprocess.TimeoutExpired:
-            raise HarnessError(f"the program did not end within {timeout} s") from None
+            raise HarnessError(f"the program did not end within {timeout * SLOWDOWN:.0f} s") \
+                from None
 
 
 def folder_snapshot(folder):
@@ -343,7 +377,7 @@ def folder_snapshot(folder):
 
 def screenshot_command(args):
     with VirtualDisplay() as display:
-        with Program(display, os.path.abspath(args.program), args.cwd) as app:
+        with Program(display, use_program_arguments(args), args.cwd) as app:
             window = app.main_window()
             time.sleep(0.5)  # let the first paint finish
             display.screenshot(window, args.png)
@@ -360,6 +394,8 @@ def main(argv=None):
     shot.add_argument("program")
     shot.add_argument("png")
     shot.add_argument("--cwd", default=os.getcwd())
+    shot.add_argument("--emulator", default="", help="command that runs the program")
+    shot.add_argument("--slowdown", type=float, default=1.0, help="factor for every wait")
     args = parser.parse_args(argv)
     try:
         screenshot_command(args)

@@ -9,9 +9,9 @@
 #include "core/number_text.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,12 +119,21 @@ const std::vector<Extended>& WriteValues() {
             const auto Biased = static_cast<std::uint16_t>(
                 Low + static_cast<int>(Random() % static_cast<std::uint64_t>(High - Low + 1)));
             const std::uint64_t Significand = Random() | (std::uint64_t{1} << 63);
-            unsigned char Bytes[sizeof(Extended)] = {};
-            std::memcpy(Bytes, &Significand, 8);
-            std::memcpy(Bytes + 8, &Biased, 2);
-            Extended Value;
-            std::memcpy(&Value, Bytes, sizeof Bytes);
-            V.push_back(Value);
+            V.push_back(ExtendedFromBits(Biased, Significand));
+        }
+        return V;
+    }();
+    return Values;
+}
+
+// The same values as the C library's long double (the x87 format on x86-64, binary128 on arm64
+// and s390x; both hold them exactly).
+const std::vector<long double>& WriteValuesLibc() {
+    static const std::vector<long double> Values = [] {
+        std::vector<long double> V;
+        for (const Extended Value : WriteValues()) {
+            const int Exponent = (ExtendedSignExponent(Value) & 0x7FFF) - 16383 - 63;
+            V.push_back(std::ldexp(static_cast<long double>(ExtendedSignificand(Value)), Exponent));
         }
         return V;
     }();
@@ -143,7 +152,7 @@ void WriteOurs(benchmark::State& State) {
 void WriteLibc(benchmark::State& State) {
     char Buffer[64];
     for (auto _ : State) {
-        for (const Extended Value : WriteValues()) {
+        for (const long double Value : WriteValuesLibc()) {
             benchmark::DoNotOptimize(std::snprintf(Buffer, sizeof Buffer, "%.15Lg", Value));
             benchmark::ClobberMemory();
         }

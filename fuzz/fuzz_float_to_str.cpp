@@ -12,13 +12,9 @@
 //      writes "0", though the x87 unit would compute with it as the normal value of exponent
 //      1; an unnormal, a pseudo-infinity and a pseudo-NaN are invalid operands to the x87 unit
 //      and write "NAN", as a NaN does.
+#include "core/number_text.h"
 #include "fuzz_support.h"
 #include "number_oracle.h"
-
-#include "core/number_text.h"
-
-#include <cmath>
-#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     using namespace fuzz;
@@ -26,15 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     const TFormatSettings Settings{(Data[10] & 1) != 0 ? u'.' : u','};
-    long double Value = 0;
-    std::memcpy(&Value, Data, 10);
     const ExtendedBits Bits = ExtendedBits::FromBytes(Data);
+    const Extended Value = Bits.Value();
 
     std::u16string Text;
     try {
         Text = FloatToStr(Value, Settings);
     } catch (...) {
-        FUZZ_CHECK(false, "FloatToStr threw for %La", Value);
+        FUZZ_CHECK(false, "FloatToStr threw for %04X:%016llX",
+                   Bits.Exponent | (Bits.Negative ? 0x8000u : 0u),
+                   static_cast<unsigned long long>(Bits.Significand));
     }
     FUZZ_CHECK(Text.size() <= 23, "%zu characters: %s", Text.size(), Show(Text).c_str());
 
@@ -51,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                    static_cast<unsigned long long>(Bits.Significand), Show(Text).c_str());
         break;
     default:
-        CheckWritten(Value, Text, Settings.DecimalSeparator);
+        CheckWritten(ToLongDouble(Value), Text, Settings.DecimalSeparator);
         break;
     }
     return 0;

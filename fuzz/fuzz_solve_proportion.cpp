@@ -7,14 +7,16 @@
 //      EConvertError, EZeroDivide, EInvalidOp, EOverflow with its own message; nothing else.
 //      A selection missing: nullopt.
 //   2. The failure is the first that reading t2, t1, dividing, reading q1 and multiplying
-//      meets, judged by StrToFloat and the extended arithmetic on their own.
+//      meets, judged by StrToFloat and the extended arithmetic on their own; where there is an
+//      x87 unit, each quotient and product is also the unit's own, bit for bit.
 //   3. On success, lines 0 to 3 are their templates, and line 4, line 5 and the answer carry
 //      FloatToStr of the ratio and of the answer value.
+#include "core/extended_arithmetic.h"
+#include "core/worked_solution.h"
 #include "fuzz_support.h"
 
-#include "core/worked_solution.h"
-
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 
@@ -22,7 +24,7 @@ namespace {
 
 enum Box { Q1, Unit, T1, TUnit, T2, Deed };
 
-std::optional<long double> TryRead(const std::u16string& Text, const TFormatSettings& Settings) {
+std::optional<Extended> TryRead(const std::u16string& Text, const TFormatSettings& Settings) {
     try {
         return StrToFloat(Text, Settings);
     } catch (const EConvertError&) {
@@ -34,45 +36,78 @@ std::optional<long double> TryRead(const std::u16string& Text, const TFormatSett
 struct Expected {
     const char* Failure = nullptr; // the class name, or nullptr for success
     std::u16string Message;
-    long double Ratio = 0;
-    long double Answer = 0;
+    Extended Ratio{};
+    Extended Answer{};
 };
+
+// Where there is an x87 unit, the quotient or product the unit itself gives: long double is
+// its format there, and the default control word rounds to nearest with a 64-bit significand.
+void CheckAgainstTheUnit([[maybe_unused]] bool Divide, [[maybe_unused]] Extended A,
+                         [[maybe_unused]] Extended B, [[maybe_unused]] Extended Result) {
+#if defined(__x86_64__) || defined(__i386__)
+    const auto Load = [](Extended V) {
+        const std::uint64_t Significand = ExtendedSignificand(V);
+        const std::uint16_t SignExponent = ExtendedSignExponent(V);
+        unsigned char Bytes[sizeof(long double)] = {};
+        std::memcpy(Bytes, &Significand, 8);
+        std::memcpy(Bytes + 8, &SignExponent, 2);
+        long double L;
+        std::memcpy(&L, Bytes, sizeof L);
+        return L;
+    };
+    const volatile long double Left = Load(A);
+    const volatile long double Right = Load(B);
+    const long double Hard = Divide ? Left / Right : Left * Right;
+    const long double Soft = Load(Result);
+    FUZZ_CHECK(std::memcmp(&Hard, &Soft, 10) == 0, "%La %c %La: the unit gives %La, the core %La",
+               static_cast<long double>(Left), Divide ? '/' : '*', static_cast<long double>(Right),
+               Hard, Soft);
+#endif
+}
 
 Expected Predict(const ProportionChoice& Choice, const TFormatSettings& Settings) {
     const auto Text = [&](Box B) { return Choice.Boxes[B].Text; };
     const auto NotANumber = [&](Box B) {
         return Expected{"EConvertError", u"'" + Text(B) + u"' is not a valid floating point value"};
     };
-    const std::optional<long double> T2Value = TryRead(Text(T2), Settings);
+    const std::optional<Extended> T2Value = TryRead(Text(T2), Settings);
     if (!T2Value) {
         return NotANumber(T2);
     }
-    const std::optional<long double> T1Value = TryRead(Text(T1), Settings);
+    const std::optional<Extended> T1Value = TryRead(Text(T1), Settings);
     if (!T1Value) {
         return NotANumber(T1);
     }
-    if (*T1Value == 0) {
-        return *T2Value == 0 ? Expected{"EInvalidOp", u"Invalid floating point operation"}
-                             : Expected{"EZeroDivide", u"Floating point division by zero"};
+    const auto IsZero = [](Extended V) {
+        return (ExtendedSignExponent(V) & 0x7FFF) == 0 && ExtendedSignificand(V) == 0;
+    };
+    const auto IsInfinite = [](Extended V) {
+        return (ExtendedSignExponent(V) & 0x7FFF) == 0x7FFF && (ExtendedSignificand(V) << 1) == 0;
+    };
+    if (IsZero(*T1Value)) {
+        return IsZero(*T2Value) ? Expected{"EInvalidOp", u"Invalid floating point operation"}
+                                : Expected{"EZeroDivide", u"Floating point division by zero"};
     }
     Expected Result;
-    Result.Ratio = *T2Value / *T1Value;
-    if (std::isinf(Result.Ratio)) {
+    kvotarium::core::ExtendedFaults Faults;
+    Result.Ratio = kvotarium::core::DivideExtended(*T2Value, *T1Value, Faults);
+    CheckAgainstTheUnit(true, *T2Value, *T1Value, Result.Ratio);
+    if (IsInfinite(Result.Ratio)) {
         return Expected{"EOverflow", u"Floating point overflow"};
     }
-    const std::optional<long double> Q1Value = TryRead(Text(Q1), Settings);
+    const std::optional<Extended> Q1Value = TryRead(Text(Q1), Settings);
     if (!Q1Value) {
         return NotANumber(Q1);
     }
-    Result.Answer = Result.Ratio * *Q1Value;
-    if (std::isinf(Result.Answer)) {
+    Result.Answer = kvotarium::core::MultiplyExtended(Result.Ratio, *Q1Value, Faults);
+    CheckAgainstTheUnit(false, Result.Ratio, *Q1Value, Result.Answer);
+    if (IsInfinite(Result.Answer)) {
         return Expected{"EOverflow", u"Floating point overflow"};
     }
     return Result;
 }
 
-template <typename Failure>
-bool Is(const Exception& Error) {
+template <typename Failure> bool Is(const Exception& Error) {
     return dynamic_cast<const Failure*>(&Error) != nullptr;
 }
 
@@ -103,14 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const Exception& Error) {
         FUZZ_CHECK(AllSelected, "%s raised without every selection", typeid(Error).name());
         const Expected Want = Predict(Choice, Settings);
-        const bool RightClass = Want.Failure != nullptr &&
-                                (std::string_view(Want.Failure) == "EConvertError" ? Is<EConvertError>(Error)
-                                 : std::string_view(Want.Failure) == "EZeroDivide" ? Is<EZeroDivide>(Error)
-                                 : std::string_view(Want.Failure) == "EInvalidOp"  ? Is<EInvalidOp>(Error)
-                                                                                   : Is<EOverflow>(Error));
-        FUZZ_CHECK(RightClass && Error.Message() == Want.Message, "raised %s \"%s\", expected %s \"%s\"",
-                   typeid(Error).name(), Show(Error.Message()).c_str(),
-                   Want.Failure ? Want.Failure : "success", Show(Want.Message).c_str());
+        const bool RightClass =
+            Want.Failure != nullptr &&
+            (std::string_view(Want.Failure) == "EConvertError" ? Is<EConvertError>(Error)
+             : std::string_view(Want.Failure) == "EZeroDivide" ? Is<EZeroDivide>(Error)
+             : std::string_view(Want.Failure) == "EInvalidOp"  ? Is<EInvalidOp>(Error)
+                                                               : Is<EOverflow>(Error));
+        FUZZ_CHECK(RightClass && Error.Message() == Want.Message,
+                   "raised %s \"%s\", expected %s \"%s\"", typeid(Error).name(),
+                   Show(Error.Message()).c_str(), Want.Failure ? Want.Failure : "success",
+                   Show(Want.Message).c_str());
         return 0;
     }
     if (!AllSelected) {
@@ -143,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     const std::u16string Sentence =
         Answer + u" " + T(Unit) + u" " + T(Deed) + u" " + T(T2) + u" " + T(TUnit);
-    FUZZ_CHECK(Solution->Answer == Sentence, "answer %s, expected %s", Show(Solution->Answer).c_str(),
-               Show(Sentence).c_str());
+    FUZZ_CHECK(Solution->Answer == Sentence, "answer %s, expected %s",
+               Show(Solution->Answer).c_str(), Show(Sentence).c_str());
     return 0;
 }

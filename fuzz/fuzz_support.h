@@ -6,6 +6,8 @@
 
 #include "core/number_text.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +19,7 @@
 #define FUZZ_CHECK(Condition, ...)                                                                 \
     do {                                                                                           \
         if (!(Condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: property broken: %s\n  ", __FILE__, __LINE__,            \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n  ", __FILE__, __LINE__,             \
                          #Condition);                                                              \
             std::fprintf(stderr, __VA_ARGS__);                                                     \
             std::fputc('\n', stderr);                                                              \
@@ -33,7 +35,8 @@ namespace fuzz {
 // (a full-width digit) and U+2212 (the minus sign) included. Decoding stops before the byte
 // Stop (outside an escape) or at End; Cursor is left on the stop byte. A cut-off escape is
 // dropped.
-inline std::u16string TakeText(const std::uint8_t*& Cursor, const std::uint8_t* End, int Stop = -1) {
+inline std::u16string TakeText(const std::uint8_t*& Cursor, const std::uint8_t* End,
+                               int Stop = -1) {
     std::u16string Text;
     while (Cursor < End && *Cursor != Stop) {
         if (*Cursor != 0xFF) {
@@ -73,7 +76,7 @@ struct ExtendedBits {
     static constexpr std::uint64_t IntegerBit = std::uint64_t{1} << (SignificandBits - 1);
 
     bool Negative = false;
-    unsigned Exponent = 0;        // biased
+    unsigned Exponent = 0;         // biased
     std::uint64_t Significand = 0; // integer bit included
 
     enum class Kind {
@@ -81,12 +84,26 @@ struct ExtendedBits {
         Subnormal,
         PseudoDenormal, // exponent 0, integer bit set: the hardware reads it as exponent 1
         Normal,
-        Unnormal,       // exponent neither 0 nor all ones, integer bit clear: invalid operand
+        Unnormal, // exponent neither 0 nor all ones, integer bit clear: invalid operand
         Infinity,
         PseudoInfinity, // exponent all ones, significand 0: invalid operand
         PseudoNaN,      // exponent all ones, integer bit clear, fraction not 0: invalid operand
         NaN,
     };
+
+    static ExtendedBits Of(Extended Value) {
+        ExtendedBits Bits;
+        Bits.Significand = ExtendedSignificand(Value);
+        Bits.Negative = (ExtendedSignExponent(Value) >> ExponentBits) != 0;
+        Bits.Exponent = ExtendedSignExponent(Value) & MaxExponent;
+        return Bits;
+    }
+
+    Extended Value() const {
+        return ExtendedFromBits(
+            static_cast<std::uint16_t>((Negative ? 1u << ExponentBits : 0u) | Exponent),
+            Significand);
+    }
 
     static ExtendedBits FromBytes(const std::uint8_t* Ten) {
         ExtendedBits Bits;
@@ -114,5 +131,34 @@ struct ExtendedBits {
         return Integer ? Kind::Normal : Kind::Unnormal;
     }
 };
+
+// The judges compute with the C library's long double. On x86-64 that is the x87 format itself;
+// on arm64 and s390x it is IEEE binary128, whose 113-bit significand and 15-bit exponent hold
+// every extended value exactly. A machine whose long double is narrower has no judge.
+static_assert(LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384 && LDBL_MIN_EXP <= -16381,
+              "the fuzz judges need a long double that holds every extended value exactly");
+
+// An extended value of a canonical encoding (zero, subnormal, normal, infinity, NaN) as the
+// same value in long double, exactly.
+inline long double ToLongDouble(Extended Value) {
+    const ExtendedBits Bits = ExtendedBits::Of(Value);
+    long double Magnitude = 0;
+    if (Bits.Exponent == ExtendedBits::MaxExponent) {
+        Magnitude = (Bits.Significand << 1) == 0 ? HUGE_VALL : std::nanl("");
+    } else {
+        const int Exponent = static_cast<int>(Bits.Exponent == 0 ? 1 : Bits.Exponent) - 16383 - 63;
+        Magnitude = std::ldexp(static_cast<long double>(Bits.Significand), Exponent);
+    }
+    return Bits.Negative ? -Magnitude : Magnitude;
+}
+
+// The largest finite and the smallest subnormal extended values, which on arm64 are not the
+// long double's own limits.
+inline long double LargestExtended() {
+    return ToLongDouble(ExtendedFromBits(0x7FFE, ~std::uint64_t{0}));
+}
+inline long double SmallestExtended() {
+    return ToLongDouble(ExtendedFromBits(0, 1));
+}
 
 } // namespace fuzz

@@ -25,14 +25,16 @@ namespace fuzz {
 struct QuantityScan {
     bool Valid = false;
     bool Negative = false;
-    std::string Digits;  // integer and fraction digits together, as written
-    long Power = 0;      // exponent minus the number of fraction digits
+    std::string Digits; // integer and fraction digits together, as written
+    long Power = 0;     // exponent minus the number of fraction digits
 };
 
 inline QuantityScan ScanQuantity(std::u16string_view S, char16_t Separator) {
     QuantityScan Scan;
     std::size_t I = 0;
-    const auto IsDigit = [&](std::size_t At) { return At < S.size() && S[At] >= u'0' && S[At] <= u'9'; };
+    const auto IsDigit = [&](std::size_t At) {
+        return At < S.size() && S[At] >= u'0' && S[At] <= u'9';
+    };
     // 1. Leading spaces, U+0020 only.
     while (I < S.size() && S[I] == u' ') {
         ++I;
@@ -86,10 +88,11 @@ inline QuantityScan ScanQuantity(std::u16string_view S, char16_t Separator) {
     return Scan;
 }
 
-// The exact value of Digits x 10^Power, correctly rounded to extended (infinity beyond the
+// The exact value of Digits x 10^Power, correctly rounded to long double (infinity beyond its
 // range), in glibc's C-locale syntax.
 inline long double DecimalValue(const std::string& Digits, long Power) {
-    const std::string Text = (Digits.empty() ? std::string("0") : Digits) + "e" + std::to_string(Power);
+    const std::string Text =
+        (Digits.empty() ? std::string("0") : Digits) + "e" + std::to_string(Power);
     return std::strtold(Text.c_str(), nullptr);
 }
 
@@ -97,7 +100,7 @@ inline long double DecimalValue(const std::string& Digits, long Power) {
 // more than Tolerance (-1), above it by more than Tolerance (+1), or too close to call (0).
 inline int AgainstLargest(const std::string& Digits, long Power, long double Tolerance) {
     constexpr long Shift = 100; // keeps both sides finite
-    const long double Ratio = DecimalValue(Digits, Power - Shift) / (LDBL_MAX * 1e-100L);
+    const long double Ratio = DecimalValue(Digits, Power - Shift) / (LargestExtended() * 1e-100L);
     if (Ratio > 1 + Tolerance) {
         return 1;
     }
@@ -162,7 +165,7 @@ inline std::vector<std::u16string> AcceptableTexts(long double Value, char16_t S
     }
     const int E = std::atoi(P + 1) + 1; // 0.d1d2... x 10^E
     const std::uint64_t X18 = std::stoull(Exact.substr(0, 18));
-    constexpr std::uint64_t Low = 100'000'000'000'000'000ULL; // 10^17
+    constexpr std::uint64_t Low = 100'000'000'000'000'000ULL;    // 10^17
     constexpr std::uint64_t Digits15 = 1'000'000'000'000'000ULL; // 10^15
 
     std::vector<std::u16string> Texts;

@@ -70,8 +70,6 @@ bool ScaleByPowerOfTen(Unpacked& Value, std::int64_t Power) {
 // holds exactly, so the integer and the rounded steps agree. Below 10^18, one more digit still
 // fits (10^19 - 1 < 2^64).
 constexpr std::uint64_t WholeDigitLimit = 1'000'000'000'000'000'000;
-// Below 2^63 a whole number loads into the extended format exactly with no arithmetic.
-constexpr std::uint64_t WholeLoadLimit = std::uint64_t{1} << 63;
 // Exponent digits are taken only while the exponent read so far is below this.
 constexpr int ExponentDigitLimit = 500;
 
@@ -184,11 +182,9 @@ bool ReadNumber(std::u16string_view S, char16_t Separator, Extended& Result) {
 
     // Value step 1: the digits as one whole number, each step rounded once the digits no
     // longer fit in 64 bits.
-    if (IntegerRest == IntegerEnd && FractionRest == FractionEnd && Power == 0 &&
-        Whole < WholeLoadLimit) {
-        // The whole number is the value: one exact integer load, no packing through memory.
-        const auto Value = static_cast<Extended>(static_cast<std::int64_t>(Whole));
-        Result = Negative ? -Value : Value;
+    if (IntegerRest == IntegerEnd && FractionRest == FractionEnd && Power == 0) {
+        // The whole number (below 2^64) is the value, exactly.
+        Result = Pack(UnpackWhole(Whole), Negative);
         return true;
     }
     Unpacked M = UnpackWhole(Whole);
@@ -392,7 +388,7 @@ std::size_t WriteNumber(Extended Value, char16_t Separator, char16_t* Out) {
 } // namespace kvotarium::core
 
 Extended StrToFloat(std::u16string_view S, const TFormatSettings& Settings) {
-    Extended Result = 0;
+    Extended Result;
     if (!kvotarium::core::ReadNumber(S, Settings.DecimalSeparator, Result)) {
         std::u16string Message;
         Message.reserve(S.size() + 40);

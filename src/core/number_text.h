@@ -7,14 +7,10 @@
 // texts digit for digit with the program this one replaces.
 
 #include "core/exceptions.h"
+#include "core/extended.h"
 
-#include <limits>
 #include <string>
 #include <string_view>
-
-using Extended = long double; // 80-bit x87 extended on x86-64
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "Extended must be the x87 80-bit format with a 64-bit significand");
 
 struct TFormatSettings {
     char16_t DecimalSeparator = u'.';

@@ -1,8 +1,6 @@
 #include "core/worked_solution.h"
 
-#include "core/x87_environment.h"
-
-#include <limits>
+#include "core/extended_arithmetic.h"
 
 namespace kvotarium::core {
 namespace {
@@ -10,40 +8,33 @@ namespace {
 // Box indexes, ComboBox1 to ComboBox6.
 enum Role : std::size_t { Quantity1, Unit, Time1, TimeUnit, Time2, Deed };
 
-// The faults of the calculation, raised by testing operands and results: with every fault
-// masked the unit gives an infinity on overflow and a subnormal or zero on underflow.
-// Operands are always finite: they come from StrToFloat, which never yields INF or NaN.
-bool IsBeyondRange(Extended Value) {
-    return Value > std::numeric_limits<Extended>::max() ||
-           Value < -std::numeric_limits<Extended>::max();
+// The faults of the calculation come from the unit's flags for each operation: zero divide,
+// invalid operation (0 / 0) and overflow are failures; with every fault masked a tiny result
+// becomes a subnormal or zero, and that is no failure. Operands are always finite: they come
+// from StrToFloat, which never yields INF or NaN.
+Extended Checked(Extended Result, const ExtendedFaults& Faults) {
+    if (Faults.Invalid) {
+        throw EInvalidOp();
+    }
+    if (Faults.ZeroDivide) {
+        throw EZeroDivide();
+    }
+    if (Faults.Overflow) {
+        throw EOverflow();
+    }
+    return Result;
 }
 
 Extended Divide(Extended Dividend, Extended Divisor) {
-    if (Divisor == 0) {
-        if (Dividend == 0) {
-            throw EInvalidOp();
-        }
-        throw EZeroDivide();
-    }
-    X87ExtendedScope Scope;
-    X87ExtendedScope::Pin(Dividend);
-    Extended Quotient = Dividend / Divisor;
-    X87ExtendedScope::Pin(Quotient);
-    if (IsBeyondRange(Quotient)) {
-        throw EOverflow();
-    }
-    return Quotient;
+    ExtendedFaults Faults;
+    const Extended Quotient = DivideExtended(Dividend, Divisor, Faults);
+    return Checked(Quotient, Faults);
 }
 
 Extended Multiply(Extended Left, Extended Right) {
-    X87ExtendedScope Scope;
-    X87ExtendedScope::Pin(Left);
-    Extended Product = Left * Right;
-    X87ExtendedScope::Pin(Product);
-    if (IsBeyondRange(Product)) {
-        throw EOverflow();
-    }
-    return Product;
+    ExtendedFaults Faults;
+    const Extended Product = MultiplyExtended(Left, Right, Faults);
+    return Checked(Product, Faults);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/soft_extended.h"
 #include "exact_model.h"
 #include "extended_bits.h"
+#include "x87_oracle.h"
 
 #include <algorithm>
 #include <bit>
@@ -115,7 +116,20 @@ Extended RandomFinite(std::mt19937_64& Random, int LowestBiased, int HighestBias
     return FromBits((Random() & 1U) != 0, Biased, Significand);
 }
 
+Extended Magnitude(Extended V) {
+    return ExtendedFromBits(static_cast<std::uint16_t>(ExtendedSignExponent(V) & 0x7FFF),
+                            ExtendedSignificand(V));
+}
+
+bool IsZero(Extended V) {
+    return (ExtendedSignExponent(V) & 0x7FFF) == 0 && ExtendedSignificand(V) == 0;
+}
+
 TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
+#ifndef KVOTARIUM_HAVE_X87
+    GTEST_SKIP() << "no x87 unit on this machine to check the exact model against; the model "
+                    "is checked on x86-64";
+#else
     // One x87 multiply or divide is correctly rounded, subnormals and overflow included; the
     // model must agree before it can judge the conversions. Exponents are drawn so that many
     // results land below the normal range or beyond the largest finite value.
@@ -125,32 +139,33 @@ TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
         const bool Low = I % 2 == 0;
         const Extended A = RandomFinite(Random, Low ? 0 : 16383 + 8000, Low ? 8500 : 32766);
         const Extended B = RandomFinite(Random, Low ? 0 : 8000, Low ? 8500 : 32766);
-        const Extended AbsA = A < 0 ? -A : A;
-        const Extended AbsB = B < 0 ? -B : B;
-        if (AbsB == 0) {
-            continue;
+        const Extended AbsA = Magnitude(A);
+        const Extended AbsB = Magnitude(B);
+        if (IsZero(AbsB) || (IsZero(AbsA) && !Low)) {
+            continue; // division by zero
         }
         const Soft SA = exact_model::FromExtended(AbsA);
         const Soft SB = exact_model::FromExtended(AbsB);
-        const Extended HardProduct = AbsA * AbsB;
-        const Extended HardQuotient = Low ? AbsA / AbsB : AbsB / AbsA;
+        const Extended HardProduct = x87_oracle::Multiply(AbsA, AbsB).Value;
+        const Extended HardQuotient =
+            (Low ? x87_oracle::Divide(AbsA, AbsB) : x87_oracle::Divide(AbsB, AbsA)).Value;
         const Extended SoftProduct = exact_model::ToExtended(exact_model::Multiply(SA, SB), false);
         const Extended SoftQuotient = exact_model::ToExtended(
             Low ? exact_model::Divide(SA, SB) : exact_model::Divide(SB, SA), false);
-        if (AbsA == 0 && !Low) {
-            continue; // AbsB / 0
-        }
         if (BitsOf(HardProduct) != BitsOf(SoftProduct) ||
             BitsOf(HardQuotient) != BitsOf(SoftQuotient)) {
             ++Failures;
-            ADD_FAILURE() << std::hexfloat << "a = " << A << ", b = " << B;
+            ADD_FAILURE() << "a = " << testing::PrintToString(BitsOf(A))
+                          << ", b = " << testing::PrintToString(BitsOf(B));
         }
     }
+#endif
 }
 
-TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
-    // The conversions' integer multiply and divide against the unit itself, with many results
-    // just around the smallest normal value, where the rounding position moves.
+TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheExactModelDoes) {
+    // The conversions' integer multiply and divide against the exact model (and, where there is
+    // one, the unit itself), with many results just around the smallest normal value, where
+    // the rounding position moves.
     namespace core = kvotarium::core;
     std::mt19937_64 Random(Seed() + 2);
     std::uniform_int_distribution<int> Near(-3, 3);
@@ -163,10 +178,8 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
     int Failures = 0;
     for (int I = 0; I < 40000 && Failures < 10; ++I) {
         const int Kind = I % 4;
-        Extended A = RandomFinite(Random, 1, 32766);
-        Extended B = RandomFinite(Random, 1, 32766);
-        A = A < 0 ? -A : A;
-        B = B < 0 ? -B : B;
+        const Extended A = Magnitude(RandomFinite(Random, 1, 32766));
+        Extended B = Magnitude(RandomFinite(Random, 1, 32766));
         if (Kind != 0) {
             // Exponents chosen so that A * B (Kind 1, 2) or A / B (Kind 3) is near 2^-16382.
             const int EA = BitsOf(A).BiasedExponent;
@@ -183,17 +196,24 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
         const core::Unpacked UB = Unpack(B);
         const bool QuotientFinite =
             core::Divide(Unpack(A), UB, core::Reciprocal(UB.Significand), Quotient);
-        const Extended HardProduct = A * B;
-        const Extended HardQuotient = A / B;
-        const bool ProductAgrees = ProductFinite
-                                       ? BitsOf(core::Pack(Product, false)) == BitsOf(HardProduct)
-                                       : HardProduct == std::numeric_limits<Extended>::infinity();
-        const bool QuotientAgrees =
-            QuotientFinite ? BitsOf(core::Pack(Quotient, false)) == BitsOf(HardQuotient)
-                           : HardQuotient == std::numeric_limits<Extended>::infinity();
+        const Extended OurProduct = ProductFinite ? core::Pack(Product, false) : Infinity;
+        const Extended OurQuotient = QuotientFinite ? core::Pack(Quotient, false) : Infinity;
+        const Soft SA = exact_model::FromExtended(A);
+        const Soft SB = exact_model::FromExtended(B);
+        const Extended ModelProduct = exact_model::ToExtended(exact_model::Multiply(SA, SB), false);
+        const Extended ModelQuotient = exact_model::ToExtended(exact_model::Divide(SA, SB), false);
+        bool ProductAgrees = BitsOf(OurProduct) == BitsOf(ModelProduct);
+        bool QuotientAgrees = BitsOf(OurQuotient) == BitsOf(ModelQuotient);
+#ifdef KVOTARIUM_HAVE_X87
+        ProductAgrees =
+            ProductAgrees && BitsOf(OurProduct) == BitsOf(x87_oracle::Multiply(A, B).Value);
+        QuotientAgrees =
+            QuotientAgrees && BitsOf(OurQuotient) == BitsOf(x87_oracle::Divide(A, B).Value);
+#endif
         if (!ProductAgrees || !QuotientAgrees) {
             ++Failures;
-            ADD_FAILURE() << std::hexfloat << "a = " << A << ", b = " << B
+            ADD_FAILURE() << "a = " << testing::PrintToString(BitsOf(A))
+                          << ", b = " << testing::PrintToString(BitsOf(B))
                           << (ProductAgrees ? "" : ": product")
                           << (QuotientAgrees ? "" : ": quotient");
         }
@@ -405,15 +425,26 @@ TEST(Differential, ReadingMatchesTheExactModel) {
 
 // ---- Writing ----
 
-// The extended value Steps units in the last place away from V (positive, normal).
+// The extended value Steps units in the last place away from V (positive, normal), by stepping
+// through the encodings, which are in order of value.
 Extended Neighbour(Extended V, int Steps) {
+    std::uint16_t Biased = ExtendedSignExponent(V);
+    std::uint64_t Significand = ExtendedSignificand(V);
     for (; Steps > 0; --Steps) {
-        V = std::nextafter(V, std::numeric_limits<Extended>::infinity());
+        if (++Significand == 0) {
+            Significand = std::uint64_t{1} << 63;
+            ++Biased;
+        }
     }
     for (; Steps < 0; ++Steps) {
-        V = std::nextafter(V, Extended{0});
+        if (Significand == std::uint64_t{1} << 63 && Biased > 1) {
+            Significand = ~std::uint64_t{0};
+            --Biased;
+        } else {
+            --Significand;
+        }
     }
-    return V;
+    return ExtendedFromBits(Biased, Significand);
 }
 
 std::vector<Extended> WriteValues(Inputs& In) {
@@ -448,11 +479,15 @@ std::vector<Extended> WriteValues(Inputs& In) {
     // Whole numbers, a few of them halves.
     for (int I = 0; I < 500; ++I) {
         const std::uint64_t Whole = In.Bits64() >> In.Uniform(0, 63);
-        Values.push_back(static_cast<Extended>(Whole) + (In.Chance(20) ? 0.5L : 0.0L));
+        const bool Half = In.Chance(20);
+        Values.push_back(exact_model::ToExtended(
+            exact_model::RoundToExtended(BigNat(Whole) * BigNat(2) + BigNat(Half ? 1 : 0),
+                                         BigNat(1), -1),
+            false));
     }
     // Ends of the range and the subnormals.
-    Values.push_back(std::numeric_limits<Extended>::max());
-    Values.push_back(std::numeric_limits<Extended>::min());
+    Values.push_back(LargestFinite);
+    Values.push_back(SmallestNormal);
     Values.push_back(FromBits(false, 0, In.Bits64() >> 1));
     return Values;
 }
@@ -466,8 +501,7 @@ TEST(Differential, WritingMatchesTheExactModel) {
             const std::u16string Actual = FloatToStr(Value, TFormatSettings{Separator});
             if (Expected != Actual) {
                 ++Failures;
-                ADD_FAILURE() << std::hexfloat << "value " << Value << " "
-                              << testing::PrintToString(BitsOf(Value)) << ": model "
+                ADD_FAILURE() << "value " << testing::PrintToString(BitsOf(Value)) << ": model "
                               << Ascii(Expected) << ", FloatToStr " << Ascii(Actual);
             }
             if (Failures >= 10) {

@@ -317,11 +317,8 @@ Soft AddWhole(const Soft& A, std::uint32_t Whole) {
 }
 
 Soft FromExtended(Extended Value) {
-    unsigned char Bytes[sizeof(Extended)];
-    std::memcpy(Bytes, &Value, sizeof Bytes);
-    std::uint64_t Significand;
-    std::memcpy(&Significand, Bytes, 8);
-    const int Biased = (Bytes[9] & 0x7F) << 8 | Bytes[8];
+    const std::uint64_t Significand = ExtendedSignificand(Value);
+    const int Biased = ExtendedSignExponent(Value) & 0x7FFF;
     assert(Biased != 0x7FFF);
     return {false, Significand, std::max(Biased, 1) - Bias - 63};
 }
@@ -343,13 +340,8 @@ Extended ToExtended(const Soft& Value, bool Negative) {
             Biased = 0;
         }
     }
-    unsigned char Bytes[sizeof(Extended)] = {};
-    std::memcpy(Bytes, &Significand, 8);
-    Bytes[8] = static_cast<unsigned char>(Biased & 0xFF);
-    Bytes[9] = static_cast<unsigned char>((Biased >> 8) | (Negative ? 0x80 : 0));
-    Extended Result;
-    std::memcpy(&Result, Bytes, sizeof Bytes);
-    return Result;
+    return ExtendedFromBits(static_cast<std::uint16_t>(Biased | (Negative ? 0x8000 : 0)),
+                            Significand);
 }
 
 const std::vector<Soft>& PowerTable() {
@@ -505,12 +497,9 @@ std::uint64_t RoundToWhole(const Soft& V) {
 } // namespace
 
 std::u16string Write(Extended Value, char16_t Separator) {
-    unsigned char Bytes[sizeof(Extended)];
-    std::memcpy(Bytes, &Value, sizeof Bytes);
-    std::uint64_t Significand;
-    std::memcpy(&Significand, Bytes, 8);
-    const bool Negative = (Bytes[9] & 0x80) != 0;
-    const int Biased = (Bytes[9] & 0x7F) << 8 | Bytes[8];
+    const std::uint64_t Significand = ExtendedSignificand(Value);
+    const bool Negative = (ExtendedSignExponent(Value) & 0x8000) != 0;
+    const int Biased = ExtendedSignExponent(Value) & 0x7FFF;
     if (Biased == 0x7FFF) {
         if (Significand << 1 == 0) {
             return Negative ? u"-INF" : u"INF";

@@ -1,11 +1,12 @@
 #pragma once
 // Extended values compared by their bits, so that a wrong last bit or a lost sign of zero
-// fails the test and shows as sign, biased exponent and significand.
+// fails the test and shows as sign, biased exponent and significand; and the few ways the
+// tests write expected values down: by fields, as a hex float, or as an exact double.
 
-#include "core/number_text.h"
+#include "core/extended.h"
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 
 struct ExtendedBits {
@@ -21,21 +22,52 @@ struct ExtendedBits {
 };
 
 inline ExtendedBits BitsOf(Extended Value) {
-    unsigned char Bytes[sizeof(Extended)];
-    std::memcpy(Bytes, &Value, sizeof Bytes);
-    ExtendedBits Bits;
-    std::memcpy(&Bits.Significand, Bytes, 8);
-    Bits.BiasedExponent = static_cast<std::uint16_t>((Bytes[9] & 0x7F) << 8 | Bytes[8]);
-    Bits.Negative = (Bytes[9] & 0x80) != 0;
-    return Bits;
+    const std::uint16_t SignExponent = ExtendedSignExponent(Value);
+    return {(SignExponent & 0x8000) != 0, static_cast<std::uint16_t>(SignExponent & 0x7FFF),
+            ExtendedSignificand(Value)};
 }
 
-inline Extended FromBits(bool Negative, std::uint16_t BiasedExponent, std::uint64_t Significand) {
-    unsigned char Bytes[sizeof(Extended)] = {};
-    std::memcpy(Bytes, &Significand, 8);
-    Bytes[8] = static_cast<unsigned char>(BiasedExponent & 0xFF);
-    Bytes[9] = static_cast<unsigned char>((BiasedExponent >> 8) | (Negative ? 0x80 : 0));
-    Extended Value;
-    std::memcpy(&Value, Bytes, sizeof Bytes);
-    return Value;
+constexpr Extended FromBits(bool Negative, std::uint16_t BiasedExponent,
+                            std::uint64_t Significand) {
+    return ExtendedFromBits(static_cast<std::uint16_t>((Negative ? 0x8000 : 0) | BiasedExponent),
+                            Significand);
 }
+
+constexpr Extended Negated(Extended Value) {
+    return ExtendedFromBits(static_cast<std::uint16_t>(ExtendedSignExponent(Value) ^ 0x8000),
+                            ExtendedSignificand(Value));
+}
+
+// Significand * 2^Exponent, which must be an extended value (normal or subnormal) exactly: the
+// hex float 0x8p-3L is Hex(0x8, -3).
+constexpr Extended Hex(std::uint64_t Significand, int Exponent) {
+    if (Significand == 0) {
+        return Extended();
+    }
+    const int Shift = std::countl_zero(Significand);
+    int Biased = Exponent - Shift + 63 + 16383;
+    Significand <<= Shift;
+    if (Biased < 1) { // subnormal
+        Significand >>= 1 - Biased;
+        Biased = 0;
+    }
+    return FromBits(false, static_cast<std::uint16_t>(Biased), Significand);
+}
+
+// A double's value, exactly (every double is an extended value). Zeros keep their sign.
+constexpr Extended Exact(double Value) {
+    const auto Bits = std::bit_cast<std::uint64_t>(Value);
+    const bool Negative = (Bits >> 63) != 0;
+    const int Biased = static_cast<int>((Bits >> 52) & 0x7FF);
+    const std::uint64_t Fraction = Bits & ((std::uint64_t{1} << 52) - 1);
+    const Extended Magnitude = Biased == 0
+                                   ? Hex(Fraction, -1074)
+                                   : Hex(Fraction | (std::uint64_t{1} << 52), Biased - 1075);
+    return Negative ? Negated(Magnitude) : Magnitude;
+}
+
+constexpr Extended LargestFinite = FromBits(false, 0x7FFE, 0xFFFFFFFFFFFFFFFF);
+constexpr Extended SmallestNormal = FromBits(false, 0x0001, 0x8000000000000000);
+constexpr Extended SmallestSubnormal = FromBits(false, 0, 1);
+constexpr Extended Infinity = FromBits(false, 0x7FFF, 0x8000000000000000);
+constexpr Extended QuietNaN = FromBits(false, 0x7FFF, 0xC000000000000000);

@@ -6,13 +6,10 @@
 
 #include <cfenv>
 #include <gtest/gtest.h>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Limits = std::numeric_limits<Extended>;
 
 // Rows are written with "," as the separator; under "." the two characters trade places, so
 // "1.5" (invalid under ",") becomes "1,5" (invalid under ".").
@@ -52,37 +49,38 @@ struct ReadRow {
 TEST_P(NumberTextTest, ReadsValidTexts) {
     const std::vector<ReadRow> Rows = {
         // name                            text                     value
-        {"whole number", u"12", 12.0L},
-        {"spaces and sign around", u"  -1,5  ", -1.5L},
-        {"plus sign", u"+3", 3.0L},
-        {"leading zeros", u"00012", 12.0L},
-        {"leading separator", u",5", 0.5L},
-        {"trailing separator", u"1,", 1.0L},
-        {"separator alone is positive zero", u",", 0.0L},
-        {"minus zero is negative zero", u"-0", -0.0L},
-        {"minus separator is negative zero", u"-,", -0.0L},
-        {"trailing fraction zeros", u"1,000", 1.0L},
+        {"whole number", u"12", Exact(12.0)},
+        {"spaces and sign around", u"  -1,5  ", Exact(-1.5)},
+        {"plus sign", u"+3", Exact(3.0)},
+        {"leading zeros", u"00012", Exact(12.0)},
+        {"leading separator", u",5", Exact(0.5)},
+        {"trailing separator", u"1,", Exact(1.0)},
+        {"separator alone is positive zero", u",", Exact(0.0)},
+        {"minus zero is negative zero", u"-0", Exact(-0.0)},
+        {"minus separator is negative zero", u"-,", Exact(-0.0)},
+        {"trailing fraction zeros", u"1,000", Exact(1.0)},
         // Exponents:
-        {"lower-case e", u"1e3", 1000.0L},
-        {"upper-case E", u"1E3", 1000.0L},
-        {"exponent plus sign", u"1E+3", 1000.0L},
-        {"fraction and negative exponent", u"2,5E-3", 0xA3D70A3D70A3D70Ap-72L},
-        {"E without digits", u"1E", 1.0L},
-        {"E and plus without digits", u"1E+", 1.0L},
-        {"E and minus without digits", u"1E-", 1.0L},
-        {"exponent 499 with leading zeros", u"1E0000499", 0xC7C265EA160544ACp+1594L},
-        {"separator with exponent", u",E5", 0.0L},
-        {"zero with exponent 4999", u"0E4999", 0.0L},
-        {"largest power below the range", u"1E4932", 0xD72CB2A95C7EF6CDp+16320L},
-        {"just below the largest finite", u"1,1E4932", 0xECB12AED7F5875E1p+16320L},
+        {"lower-case e", u"1e3", Exact(1000.0)},
+        {"upper-case E", u"1E3", Exact(1000.0)},
+        {"exponent plus sign", u"1E+3", Exact(1000.0)},
+        {"fraction and negative exponent", u"2,5E-3", Hex(0xA3D70A3D70A3D70A, -72)},
+        {"E without digits", u"1E", Exact(1.0)},
+        {"E and plus without digits", u"1E+", Exact(1.0)},
+        {"E and minus without digits", u"1E-", Exact(1.0)},
+        {"exponent 499 with leading zeros", u"1E0000499", Hex(0xC7C265EA160544AC, 1594)},
+        {"separator with exponent", u",E5", Exact(0.0)},
+        {"zero with exponent 4999", u"0E4999", Exact(0.0)},
+        {"largest power below the range", u"1E4932", Hex(0xD72CB2A95C7EF6CD, 16320)},
+        {"just below the largest finite", u"1,1E4932", Hex(0xECB12AED7F5875E1, 16320)},
         // Underflow is no failure:
-        {"subnormal", u"1E-4940", 0x663278E62p-16445L},
-        {"scaled below the smallest subnormal", u"1E-4999", 0.0L},
-        {"minus sign kept on underflow to zero", u"-1E-4999", -0.0L},
+        {"subnormal", u"1E-4940", Hex(0x663278E62, -16445)},
+        {"scaled below the smallest subnormal", u"1E-4999", Exact(0.0)},
+        {"minus sign kept on underflow to zero", u"-1E-4999", Exact(-0.0)},
         // Every step rounds, so results can miss the nearest value:
-        {"2^66 - 13, one unit below the nearest", u"73786976294838206451", 0xFFFFFFFFFFFFFFFCp+2L},
-        {"4932 fraction zeros accumulate to 10^4932", ZerosAfter(u"1,", 4932), 1.0L},
-        {"many leading fraction zeros", ZerosAfter(u"0,", 6000) + u"1", 0.0L},
+        {"2^66 - 13, one unit below the nearest", u"73786976294838206451",
+         Hex(0xFFFFFFFFFFFFFFFC, 2)},
+        {"4932 fraction zeros accumulate to 10^4932", ZerosAfter(u"1,", 4932), Exact(1.0)},
+        {"many leading fraction zeros", ZerosAfter(u"0,", 6000) + u"1", Exact(0.0)},
     };
     for (const ReadRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -95,7 +93,7 @@ TEST_P(NumberTextTest, AccumulationDoesNotRoundToNearest) {
     // The nearest extended value to 73786976294838206451 is 2^66 - 12; reading gives 2^66 - 16,
     // because 7378697629483820645 * 10 rounds to even before the last digit is added.
     EXPECT_NE(BitsOf(StrToFloat(u"73786976294838206451", Settings)),
-              BitsOf(0xFFFFFFFFFFFFFFFDp+2L));
+              BitsOf(Hex(0xFFFFFFFFFFFFFFFD, 2)));
 }
 
 struct InvalidRow {
@@ -162,50 +160,50 @@ struct WriteRow {
 };
 
 TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
-    const Extended TenThousandth = 0xD1B71758E219652Cp-77L; // read from 0,0001
+    const Extended TenThousandth = Hex(0xD1B71758E219652C, -77); // read from 0,0001
     const std::vector<WriteRow> Rows = {
         // name                              value                         text
-        {"4 / 3", 4.0L / 3.0L, u"1,33333333333333"},
-        {"8 / 3", 8.0L / 3.0L, u"2,66666666666667"},
-        {"(4 / 3) * 2", 4.0L / 3.0L * 2.0L, u"2,66666666666667"},
-        {"1 / 3", 1.0L / 3.0L, u"0,333333333333333"},
-        {"2 / 3", 2.0L / 3.0L, u"0,666666666666667"},
-        {"100 / 3", 100.0L / 3.0L, u"33,3333333333333"},
-        {"1 / 9999", 1.0L / 9999.0L, u"0,0001000100010001"},
+        {"4 / 3", Hex(0xAAAAAAAAAAAAAAAB, -63), u"1,33333333333333"},
+        {"8 / 3", Hex(0xAAAAAAAAAAAAAAAB, -62), u"2,66666666666667"},
+        {"(4 / 3) * 2", Hex(0xAAAAAAAAAAAAAAAB, -62), u"2,66666666666667"},
+        {"1 / 3", Hex(0xAAAAAAAAAAAAAAAB, -65), u"0,333333333333333"},
+        {"2 / 3", Hex(0xAAAAAAAAAAAAAAAB, -64), u"0,666666666666667"},
+        {"100 / 3", Hex(0x8555555555555555, -58), u"33,3333333333333"},
+        {"1 / 9999", Hex(0xD1BC75DFCABF2612, -77), u"0,0001000100010001"},
         {"0,0001: lowest fixed", TenThousandth, u"0,0001"},
-        {"0,00001", 0xA7C5AC471B478423p-80L, u"1E-5"},
-        {"-0,00001", -0xA7C5AC471B478423p-80L, u"-1E-5"},
-        {"0,0001 / 3", TenThousandth / 3.0L, u"3,33333333333333E-5"},
-        {"0,000123: E = -3", 0.000123L, u"0,000123"},
-        {"0,5", 0.5L, u"0,5"},
-        {"1234,5", 1234.5L, u"1234,5"},
-        {"-2,5", -2.5L, u"-2,5"},
-        {"150000000000000: zeros padded", 150000000000000.0L, u"150000000000000"},
-        {"999999999999999: highest fixed", 999999999999999.0L, u"999999999999999"},
-        {"999999999999999,5: all nines carry", 999999999999999.5L, u"1E15"},
-        {"10^15: lowest scientific", 1e15L, u"1E15"},
-        {"10^16", 1e16L, u"1E16"},
-        {"123456789012345678", 123456789012345678.0L, u"1,23456789012346E17"},
-        {"123456789,123456789", 0xEB79A2A3F35BA6E7p-37L, u"123456789,123457"},
-        {"1,5E300", 0x8F596B3002C1A5E1p+934L, u"1,5E300"},
-        {"longest text", -1.23456789012345e-4001L, u"-1,23456789012345E-4001"},
+        {"0,00001", Hex(0xA7C5AC471B478423, -80), u"1E-5"},
+        {"-0,00001", Negated(Hex(0xA7C5AC471B478423, -80)), u"-1E-5"},
+        {"0,0001 / 3", Hex(0x8BCF64E5EC10EE1D, -78), u"3,33333333333333E-5"},
+        {"0,000123: E = -3", Hex(0x80F98FA376922D95, -76), u"0,000123"},
+        {"0,5", Exact(0.5), u"0,5"},
+        {"1234,5", Exact(1234.5), u"1234,5"},
+        {"-2,5", Exact(-2.5), u"-2,5"},
+        {"150000000000000: zeros padded", Exact(150000000000000.0), u"150000000000000"},
+        {"999999999999999: highest fixed", Exact(999999999999999.0), u"999999999999999"},
+        {"999999999999999,5: all nines carry", Exact(999999999999999.5), u"1E15"},
+        {"10^15: lowest scientific", Exact(1e15), u"1E15"},
+        {"10^16", Exact(1e16), u"1E16"},
+        {"123456789012345678", Hex(0xDB4DA5D31879A700, -7), u"1,23456789012346E17"},
+        {"123456789,123456789", Hex(0xEB79A2A3F35BA6E7, -37), u"123456789,123457"},
+        {"1,5E300", Hex(0x8F596B3002C1A5E1, 934), u"1,5E300"},
+        {"longest text", Negated(Hex(0x9A4FA7BC5D0A0BC5, -13354)), u"-1,23456789012345E-4001"},
         // Only these rules give:
-        {"read from 9,999999999999995", 0x9FFFFFFFFFFFE97Bp-60L, u"10"},
-        {"read from 1234567890123,125", 0x8FB8FD8265900000p-23L, u"1234567890123,13"},
-        {"read from 0,00009999999999999995", 0xD1B71758E21947A8p-77L, u"0,0001"},
-        {"below 10^16 the scaled value carries to 10^18", 0x8E1BC9BF03FFFFFFp-10L, u"1E16"},
+        {"read from 9,999999999999995", Hex(0x9FFFFFFFFFFFE97B, -60), u"10"},
+        {"read from 1234567890123,125", Hex(0x8FB8FD8265900000, -23), u"1234567890123,13"},
+        {"read from 0,00009999999999999995", Hex(0xD1B71758E21947A8, -77), u"0,0001"},
+        {"below 10^16 the scaled value carries to 10^18", Hex(0x8E1BC9BF03FFFFFF, -10), u"1E16"},
         // Range ends:
-        {"largest finite", Limits::max(), u"1,18973149535723E4932"},
-        {"smallest normal", Limits::min(), u"3,36210314311209E-4932"},
-        {"zero", 0.0L, u"0"},
-        {"negative zero", -0.0L, u"0"},
-        {"smallest subnormal", Limits::denorm_min(), u"0"},
+        {"largest finite", LargestFinite, u"1,18973149535723E4932"},
+        {"smallest normal", SmallestNormal, u"3,36210314311209E-4932"},
+        {"zero", Exact(0.0), u"0"},
+        {"negative zero", Exact(-0.0), u"0"},
+        {"smallest subnormal", SmallestSubnormal, u"0"},
         {"largest subnormal", FromBits(false, 0, 0x7FFFFFFFFFFFFFFF), u"0"},
-        {"negative subnormal", -Limits::denorm_min(), u"0"},
-        {"infinity", Limits::infinity(), u"INF"},
-        {"negative infinity", -Limits::infinity(), u"-INF"},
-        {"NaN", Limits::quiet_NaN(), u"NAN"},
-        {"NaN with the sign bit", -Limits::quiet_NaN(), u"NAN"},
+        {"negative subnormal", Negated(SmallestSubnormal), u"0"},
+        {"infinity", Infinity, u"INF"},
+        {"negative infinity", Negated(Infinity), u"-INF"},
+        {"NaN", QuietNaN, u"NAN"},
+        {"NaN with the sign bit", Negated(QuietNaN), u"NAN"},
         // Encodings the unit rejects as operands write as NaN does:
         {"pseudo-infinity", FromBits(false, 0x7FFF, 0), u"NAN"},
         {"unnormal", FromBits(false, 0x3FFF, 0x4000000000000000), u"NAN"},
@@ -235,6 +233,9 @@ TEST_P(NumberTextTest, RoundTripsKnownOutcomes) {
     }
 }
 
+// The conversions are integer arithmetic and must neither depend on nor disturb the caller's
+// floating-point environment. Only the x87 unit has one that could leak into extended values.
+#if defined(__x86_64__) || defined(__i386__)
 // Words of the x87 control and status registers as glibc's fenv_t holds them.
 struct FpState {
     unsigned short Control;
@@ -284,8 +285,8 @@ TEST(NumberTextEnvironment, ReadingAndWritingLeaveTheCallersEnvironmentAsFound) 
     const TFormatSettings Comma{u','};
     for (const bool Trap : {false, true}) {
         SCOPED_TRACE(Trap ? "faults unmasked" : "faults masked");
-        Extended Tenth = 0;
-        Extended Tiny = 0;
+        Extended Tenth;
+        Extended Tiny;
         bool OverflowRejected = false;
         std::u16string Third;
         FpState Before;
@@ -300,15 +301,20 @@ TEST(NumberTextEnvironment, ReadingAndWritingLeaveTheCallersEnvironmentAsFound) 
                 } catch (const EConvertError&) {
                     OverflowRejected = true;
                 }
-                Third = FloatToStr(0xAAAAAAAAAAAAAAABp-65L, Comma);
+                Third = FloatToStr(Hex(0xAAAAAAAAAAAAAAAB, -65), Comma);
             },
             Before, After);
         EXPECT_EQ(After, Before);
-        EXPECT_EQ(BitsOf(Tenth), BitsOf(0xCCCCCCCCCCCCCCCDp-67L)); // nearest, not rounded up
-        EXPECT_EQ(BitsOf(Tiny), BitsOf(0x663278E62p-16445L));
+        EXPECT_EQ(BitsOf(Tenth), BitsOf(Hex(0xCCCCCCCCCCCCCCCD, -67))); // nearest, not rounded up
+        EXPECT_EQ(BitsOf(Tiny), BitsOf(Hex(0x663278E62, -16445)));
         EXPECT_TRUE(OverflowRejected);
         EXPECT_EQ(Third, u"0,333333333333333");
     }
 }
+#else
+TEST(NumberTextEnvironment, ReadingAndWritingLeaveTheCallersEnvironmentAsFound) {
+    GTEST_SKIP() << "no x87 unit on this machine: extended values cannot meet its environment";
+}
+#endif
 
 } // namespace

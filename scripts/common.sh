@@ -126,7 +126,7 @@ kv_cross_ensure_packages() {
 kv_cross_configure() {
     local toolchain="$kv_root/cmake/toolchains/$kv_cross_triplet.cmake"
     cmake -S "$kv_root" -B "$kv_cross_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DKVOTARIUM_WERROR=ON -DKVOTARIUM_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVOTARIUM_WERROR=ON -DKVOTARIUM_BENCH=OFF \
         -DKVOTARIUM_GUI="$kv_cross_gui" "$@" >/dev/null
 }
 

@@ -107,8 +107,10 @@ TEST(PowerOfTenComparison, DecidesExactlyNextToThePowers) {
 }
 
 // ---- The model's rounding against the floating-point unit ----
+// (Its helpers go unused where there is no x87 unit.)
 
-Extended RandomFinite(std::mt19937_64& Random, int LowestBiased, int HighestBiased) {
+[[maybe_unused]] Extended RandomFinite(std::mt19937_64& Random, int LowestBiased,
+                                       int HighestBiased) {
     std::uniform_int_distribution<int> Exponent(LowestBiased, HighestBiased);
     const auto Biased = static_cast<std::uint16_t>(Exponent(Random));
     std::uint64_t Significand = Random();
@@ -116,12 +118,12 @@ Extended RandomFinite(std::mt19937_64& Random, int LowestBiased, int HighestBias
     return FromBits((Random() & 1U) != 0, Biased, Significand);
 }
 
-Extended Magnitude(Extended V) {
+[[maybe_unused]] Extended Magnitude(Extended V) {
     return ExtendedFromBits(static_cast<std::uint16_t>(ExtendedSignExponent(V) & 0x7FFF),
                             ExtendedSignificand(V));
 }
 
-bool IsZero(Extended V) {
+[[maybe_unused]] bool IsZero(Extended V) {
     return (ExtendedSignExponent(V) & 0x7FFF) == 0 && ExtendedSignificand(V) == 0;
 }
 

@@ -31,7 +31,7 @@ std::uint64_t Seed() {
     return Text != nullptr ? std::strtoull(Text, nullptr, 10) : 20261215;
 }
 
-long long PairCount() {
+[[maybe_unused]] long long PairCount() { // used only against the x87 unit
     const char* Text = std::getenv("KVOTARIUM_ARITHMETIC_PAIRS");
     return Text != nullptr ? std::strtoll(Text, nullptr, 10) : 1'000'000;
 }

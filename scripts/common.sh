@@ -137,6 +137,7 @@ kv_cross_configure() {
 kv_cross_test_env() {
     [ "$kv_cross_big_endian" -eq 1 ] || return 0
     local locales="$kv_cross_dir/locale" want
+    mkdir -p "$locales"
     for want in nb_NO en_US; do
         [ -d "$locales/$want.UTF-8" ] ||
             localedef --big-endian -i "$want" -f UTF-8 "$locales/$want.UTF-8"

@@ -8,9 +8,9 @@ namespace {
 // Box indexes, ComboBox1 to ComboBox6.
 enum Role : std::size_t { Quantity1, Unit, Time1, TimeUnit, Time2, Deed };
 
-// The faults of the calculation come from the unit's flags for each operation: zero divide,
-// invalid operation (0 / 0) and overflow are failures; with every fault masked a tiny result
-// becomes a subnormal or zero, and that is no failure. Operands are always finite: they come
+// The faults of the calculation are the flags the x87 unit would raise for each operation: zero
+// divide, invalid operation (0 / 0) and overflow are failures; with every fault masked a tiny
+// result becomes a subnormal or zero, and that is no failure. Operands are always finite: they come
 // from StrToFloat, which never yields INF or NaN.
 Extended Checked(Extended Result, const ExtendedFaults& Faults) {
     if (Faults.Invalid) {

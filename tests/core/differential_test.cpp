@@ -107,10 +107,8 @@ TEST(PowerOfTenComparison, DecidesExactlyNextToThePowers) {
 }
 
 // ---- The model's rounding against the floating-point unit ----
-// (Its helpers go unused where there is no x87 unit.)
 
-[[maybe_unused]] Extended RandomFinite(std::mt19937_64& Random, int LowestBiased,
-                                       int HighestBiased) {
+Extended RandomFinite(std::mt19937_64& Random, int LowestBiased, int HighestBiased) {
     std::uniform_int_distribution<int> Exponent(LowestBiased, HighestBiased);
     const auto Biased = static_cast<std::uint16_t>(Exponent(Random));
     std::uint64_t Significand = Random();
@@ -118,13 +116,9 @@ TEST(PowerOfTenComparison, DecidesExactlyNextToThePowers) {
     return FromBits((Random() & 1U) != 0, Biased, Significand);
 }
 
-[[maybe_unused]] Extended Magnitude(Extended V) {
+Extended Magnitude(Extended V) {
     return ExtendedFromBits(static_cast<std::uint16_t>(ExtendedSignExponent(V) & 0x7FFF),
                             ExtendedSignificand(V));
-}
-
-[[maybe_unused]] bool IsZero(Extended V) {
-    return (ExtendedSignExponent(V) & 0x7FFF) == 0 && ExtendedSignificand(V) == 0;
 }
 
 TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
@@ -135,6 +129,7 @@ TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
     // One x87 multiply or divide is correctly rounded, subnormals and overflow included; the
     // model must agree before it can judge the conversions. Exponents are drawn so that many
     // results land below the normal range or beyond the largest finite value.
+    const auto IsZero = [](Extended V) { return BitsOf(V) == BitsOf(Extended()); };
     std::mt19937_64 Random(Seed());
     int Failures = 0;
     for (int I = 0; I < 20000 && Failures < 10; ++I) {
@@ -164,10 +159,10 @@ TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
 #endif
 }
 
-TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheExactModelDoes) {
-    // The conversions' integer multiply and divide against the exact model (and, where there is
-    // one, the unit itself), with many results just around the smallest normal value, where
-    // the rounding position moves.
+TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
+    // The conversions' integer multiply and divide against the unit itself, or where there is
+    // none the exact model (slower, so fewer pairs), with many results just around the smallest
+    // normal value, where the rounding position moves.
     namespace core = kvotarium::core;
     std::mt19937_64 Random(Seed() + 2);
     std::uniform_int_distribution<int> Near(-3, 3);
@@ -178,7 +173,12 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheExactModelDoes) {
                               std::max<int>(B.BiasedExponent, 1) - 16383 - 63 - Shift};
     };
     int Failures = 0;
-    for (int I = 0; I < 40000 && Failures < 10; ++I) {
+#ifdef KVOTARIUM_HAVE_X87
+    constexpr int Pairs = 40000;
+#else
+    constexpr int Pairs = 10000;
+#endif
+    for (int I = 0; I < Pairs && Failures < 10; ++I) {
         const int Kind = I % 4;
         const Extended A = Magnitude(RandomFinite(Random, 1, 32766));
         Extended B = Magnitude(RandomFinite(Random, 1, 32766));
@@ -200,18 +200,17 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheExactModelDoes) {
             core::Divide(Unpack(A), UB, core::Reciprocal(UB.Significand), Quotient);
         const Extended OurProduct = ProductFinite ? core::Pack(Product, false) : Infinity;
         const Extended OurQuotient = QuotientFinite ? core::Pack(Quotient, false) : Infinity;
+#ifdef KVOTARIUM_HAVE_X87
+        const Extended ModelProduct = x87_oracle::Multiply(A, B).Value;
+        const Extended ModelQuotient = x87_oracle::Divide(A, B).Value;
+#else
         const Soft SA = exact_model::FromExtended(A);
         const Soft SB = exact_model::FromExtended(B);
         const Extended ModelProduct = exact_model::ToExtended(exact_model::Multiply(SA, SB), false);
         const Extended ModelQuotient = exact_model::ToExtended(exact_model::Divide(SA, SB), false);
-        bool ProductAgrees = BitsOf(OurProduct) == BitsOf(ModelProduct);
-        bool QuotientAgrees = BitsOf(OurQuotient) == BitsOf(ModelQuotient);
-#ifdef KVOTARIUM_HAVE_X87
-        ProductAgrees =
-            ProductAgrees && BitsOf(OurProduct) == BitsOf(x87_oracle::Multiply(A, B).Value);
-        QuotientAgrees =
-            QuotientAgrees && BitsOf(OurQuotient) == BitsOf(x87_oracle::Divide(A, B).Value);
 #endif
+        const bool ProductAgrees = BitsOf(OurProduct) == BitsOf(ModelProduct);
+        const bool QuotientAgrees = BitsOf(OurQuotient) == BitsOf(ModelQuotient);
         if (!ProductAgrees || !QuotientAgrees) {
             ++Failures;
             ADD_FAILURE() << "a = " << testing::PrintToString(BitsOf(A))

@@ -31,11 +31,6 @@ std::uint64_t Seed() {
     return Text != nullptr ? std::strtoull(Text, nullptr, 10) : 20261215;
 }
 
-[[maybe_unused]] long long PairCount() { // used only against the x87 unit
-    const char* Text = std::getenv("KVOTARIUM_ARITHMETIC_PAIRS");
-    return Text != nullptr ? std::strtoll(Text, nullptr, 10) : 1'000'000;
-}
-
 constexpr std::uint64_t Top = std::uint64_t{1} << 63;
 constexpr std::uint64_t AllOnes = ~std::uint64_t{0};
 
@@ -241,6 +236,11 @@ private:
 // ---- The oracle ----
 
 #ifdef KVOTARIUM_HAVE_X87
+long long PairCount() {
+    const char* Text = std::getenv("KVOTARIUM_ARITHMETIC_PAIRS");
+    return Text != nullptr ? std::strtoll(Text, nullptr, 10) : 1'000'000;
+}
+
 // One pair under one operation against the unit; false (and a report) when they differ.
 bool AgreesWithTheUnit(bool Divide, Extended A, Extended B) {
     ExtendedFaults Faults;

@@ -70,9 +70,11 @@ kv_cross_select() {
         kv_cross_triplet=aarch64-linux-gnu
         kv_cross_qemu=qemu-aarch64-static
         kv_cross_gui=ON
-        # The Qt development package brings qt6-qpa-plugins (xcb, offscreen) and the rest of
-        # Qt's libraries; Qt's CMake package asks for the OpenGL headers (libgl-dev). Fonts
-        # are the same packages for every machine and come with scripts/packages.txt.
+        # Qt's development package (its CMake package asks for the OpenGL headers of libgl-dev)
+        # and its platform plug-ins (xcb for the program, offscreen for the window's tests);
+        # qt6-base-dev depends on both, they are named for what needs them. GoogleTest's CMake
+        # package names gmock's libraries too. Fonts are the same packages for every machine
+        # and come with scripts/packages.txt.
         kv_cross_target_packages="libgtest-dev libgmock-dev qt6-base-dev libgl-dev qt6-qpa-plugins"
         ;;
     s390x)

@@ -56,13 +56,14 @@ void CheckForeignEnvironment(std::u16string_view Text, const TFormatSettings& Se
     fpu_control_t HomeWord;
     _FPU_GETCW(HomeWord);
     std::fesetround(FE_UPWARD); // the x87 unit and SSE alike
+    // Flags cleared first: on s390x the word _FPU_GETCW reads holds the flags too.
+    std::feclearexcept(FE_ALL_EXCEPT);
     fpu_control_t Foreign;
     _FPU_GETCW(Foreign);
 #if defined(__x86_64__) || defined(__i386__)
     Foreign = static_cast<fpu_control_t>((Foreign & ~_FPU_EXTENDED) | _FPU_DOUBLE);
     _FPU_SETCW(Foreign);
 #endif
-    std::feclearexcept(FE_ALL_EXCEPT);
 
     const Outcome Away = Read(Text, Settings);
 

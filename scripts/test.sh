@@ -7,6 +7,9 @@
 #   tidy      clang-tidy-14 with the checks of .clang-tidy over src and tools; any finding fails
 #   sanitize  the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz      each libFuzzer target for KVOTARIUM_FUZZ_SECONDS (default 60)
+#   emulated  cross builds (scripts/cross.sh has the whole of them): the core and word-list
+#             tests for arm64 and for s390x (big-endian) under qemu user mode, and a smoke run
+#             of the arm64 program on a virtual display
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -131,7 +134,36 @@ stage_fuzz() {
     [ "$failed" -eq 0 ] || { kv_say "stage fuzz failed"; return 1; }
 }
 
-for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz}; do
+# The cross builds for arm64 and s390x, lean: only what proves that the same code gives the same
+# results there. The arm64 program runs one end-to-end scenario: the window maps, a division
+# by zero shows its error box, the next calculation gives the exact worked solution, and
+# closing ends with exit code 0. The whole arm64 suite is `scripts/cross.sh arm64`.
+stage_emulated() {
+    local arch
+    for arch in arm64 s390x; do
+        kv_cross_select "$arch"
+        kv_say "stage emulated: $arch, core and word-list tests under $kv_cross_qemu"
+        kv_cross_ensure_packages
+        kv_cross_configure
+        local targets=(tests/core/all tests/wordlists/all)
+        if [ "$kv_cross_gui" = ON ]; then targets+=(src/app/all); fi
+        cmake --build "$kv_cross_dir" -j "$(nproc)" --target "${targets[@]}"
+        (
+            kv_cross_test_env
+            for tests in core wordlists; do
+                ctest --test-dir "$kv_cross_dir/tests/$tests" --output-on-failure \
+                    --no-tests=error -j "$(nproc)"
+            done
+        )
+        if [ "$kv_cross_gui" = ON ]; then
+            kv_say "stage emulated: the $arch program on a virtual display"
+            ctest --test-dir "$kv_cross_dir/tests/e2e" --output-on-failure --no-tests=error \
+                -R '^e2e_zero_time_amount$'
+        fi
+    done
+}
+
+for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz emulated}; do
     "stage_$stage"
 done
 kv_say "all tests passed"

@@ -2,12 +2,6 @@
 
 #include <cfenv>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define KVOTARIUM_HAVE_X87 1
-#else
-#define KVOTARIUM_HAVE_X87 0
-#endif
-
 std::uint16_t Get8087CW() noexcept {
 #if KVOTARIUM_HAVE_X87
     std::uint16_t ControlWord = 0;

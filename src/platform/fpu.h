@@ -1,16 +1,29 @@
 #pragma once
-// The floating-point environment of the calculation.
+// The floating-point environment the program runs in.
 //
-// The calculation runs in 80-bit extended precision (a 64-bit significand), rounding to
-// nearest, ties to even. The core raises its floating-point failures by explicit tests of
-// operands and results, so every hardware fault stays masked: a fault never traps, it only
-// leaves a sticky flag behind. The shell loads this environment at start-up, again after
-// Qt has created a window (a plug-in may change the control word), and after every reported
-// failure, so that no flag or changed mode is carried into the next calculation.
+// The calculation's own arithmetic is integer code (core/) that rounds as an x87 unit with a
+// 64-bit significand does, so its results never depend on this environment. The shell still
+// keeps the hardware in one known state, as the system defines it: every fault masked (a
+// fault never traps, it only leaves a sticky flag behind), rounding to nearest, and on an x87
+// unit a 64-bit significand. It loads this at start-up, again after Qt has created a window
+// (a plug-in may change the control word), and after every reported failure, so that no flag
+// or changed mode is carried into what runs next.
+//
+// Where the machine has no x87 unit (arm64, s390x ...) the x87 steps do nothing, and what
+// remains is the portable part: the <cfenv> flags and rounding mode.
 //
 // Does not: trap on faults, or touch the SSE unit beyond its rounding mode and flags.
 
 #include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KVOTARIUM_HAVE_X87 1
+#else
+#define KVOTARIUM_HAVE_X87 0
+#endif
+
+// Whether this machine has an x87 unit whose control word the functions below read and load.
+inline constexpr bool HasX87Unit = KVOTARIUM_HAVE_X87 != 0;
 
 // x87 control word: bits 0-5 mask the six faults (all masked); bit 6 is reserved; bits 8-9
 // are the precision control (3: 64-bit significand); bits 10-11 the rounding control (0: to
@@ -25,9 +38,9 @@ inline constexpr std::uint16_t ControlWordMeaningfulBits = 0x1F3F;
 // The current x87 control word; 0 on a processor without an x87 unit.
 std::uint16_t Get8087CW() noexcept;
 
-// Clears the pending x87 faults and loads ControlWord.
+// Clears the pending x87 faults and loads ControlWord; nothing without an x87 unit.
 void Set8087CW(std::uint16_t ControlWord) noexcept;
 
-// Clears every pending floating-point flag (x87 and SSE), loads Default8087CW and sets
-// round-to-nearest for SSE arithmetic too.
+// Clears every pending floating-point flag (x87 and SSE, or the machine's own), loads
+// Default8087CW where there is an x87 unit, and sets round-to-nearest for the rest.
 void ResetFloatingPointUnit() noexcept;

@@ -1,6 +1,7 @@
 # Fails when the checked-in powers-of-ten table is not exactly what its generator prints.
 # Arguments: -DGENERATOR=<gen_powers_of_ten> -DTABLE=<src/core/powers_of_ten_table.h>
-execute_process(COMMAND "${GENERATOR}" OUTPUT_VARIABLE Generated RESULT_VARIABLE Result)
+#            [-DEMULATOR=<command list that runs the generator, in a cross build>]
+execute_process(COMMAND ${EMULATOR} "${GENERATOR}" OUTPUT_VARIABLE Generated RESULT_VARIABLE Result)
 if(NOT Result EQUAL 0)
     message(FATAL_ERROR "${GENERATOR} failed: ${Result}")
 endif()

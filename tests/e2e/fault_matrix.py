@@ -29,7 +29,8 @@ import sys
 import tempfile
 import traceback
 
-from kvharness import SKIP, HarnessError, Program, Skip, VirtualDisplay, poll
+from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
+                       use_program_arguments, poll)
 
 LISTS = ("mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt")
 ANSI = "cp1252"
@@ -91,7 +92,7 @@ class FaultProgram(Program):
             if self.before_exec is not None:
                 self.before_exec()
 
-        self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=env,
+        self.process = subprocess.Popen(self.command(), cwd=self.cwd, env=env,
                                         stdout=self._output, stderr=subprocess.STDOUT,
                                         preexec_fn=child, **options)
         return self
@@ -363,9 +364,10 @@ SCENARIOS = {scenario.__name__: scenario for scenario in (
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--program", required=True)
+    add_program_arguments(parser)
     args = parser.parse_args()
-    scenario = Scenario(os.path.abspath(args.program))
+    program = use_program_arguments(args)
+    scenario = Scenario(program)
     try:
         SCENARIOS[args.scenario](scenario)
     except Skip as skip:

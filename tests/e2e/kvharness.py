@@ -22,8 +22,12 @@ time-outs allow for a cold first start (font caches, the keymap compile, loading
 libraries from a cold disk) on a loaded machine; KVOTARIUM_E2E_WAIT_SCALE multiplies them.
 Missing tools raise Skip; a test program turns it into exit code 77 (SKIP_RETURN_CODE).
 
-As a command, `kvharness.py screenshot <program> <png> [--cwd DIR]` starts the program on a
-virtual display, saves a PNG of its window and closes it (scripts/run.sh uses it).
+A program built for another machine runs under an emulator (qemu user mode): the test programs
+take --emulator (the command before the program, e.g. qemu-aarch64-static) and --slowdown (the
+factor by which every wait of the harness grows), from add_program_arguments.
+
+As a command, `kvharness.py screenshot <program> <png> [--cwd DIR] [--emulator CMD]` starts the
+program on a virtual display, saves a PNG of its window and closes it (scripts/run.sh uses it).
 """
 
 import argparse
@@ -31,6 +35,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -59,6 +64,30 @@ CONTROL_POINTS = {
     "Memo1": (300, 110),
     "Edit2": (300, 169),
 }
+
+
+# The command words before the program (none: it runs natively), and the factor by which every
+# wait for the program grows. Set once by use_program_arguments.
+EMULATOR = []
+SLOWDOWN = 1.0
+
+
+def add_program_arguments(parser):
+    """The options of every test program: the program, and how to run it."""
+    parser.add_argument("--program", required=True, help="path to kvotarium")
+    parser.add_argument("--emulator", default="",
+                        help="command that runs the program, for a build for another machine")
+    parser.add_argument("--slowdown", type=float, default=1.0,
+                        help="factor for every wait, for a program that runs slower")
+
+
+def use_program_arguments(args):
+    """Takes --emulator and --slowdown over; returns the program's absolute path."""
+    global EMULATOR, SLOWDOWN, WAIT_SCALE
+    EMULATOR = shlex.split(args.emulator)
+    SLOWDOWN = max(args.slowdown, 1.0)
+    WAIT_SCALE *= SLOWDOWN
+    return os.path.abspath(args.program)
 
 
 class Skip(Exception):
@@ -324,10 +353,13 @@ class Program:
         self._closing = None
         self._output = tempfile.TemporaryFile()
 
+    def command(self):
+        return EMULATOR + [self.executable]
+
     def __enter__(self):
         env = self.display.env
         env.update(self.extra_env)
-        self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=env,
+        self.process = subprocess.Popen(self.command(), cwd=self.cwd, env=env,
                                         stdout=self._output, stderr=subprocess.STDOUT)
         return self
 
@@ -471,7 +503,7 @@ def folder_snapshot(folder):
 
 def screenshot_command(args):
     with VirtualDisplay() as display:
-        with Program(display, os.path.abspath(args.program), args.cwd) as app:
+        with Program(display, use_program_arguments(args), args.cwd) as app:
             window = app.main_window()
             time.sleep(0.5)  # let the first paint finish
             display.screenshot(window, args.png)
@@ -488,6 +520,8 @@ def main(argv=None):
     shot.add_argument("program")
     shot.add_argument("png")
     shot.add_argument("--cwd", default=os.getcwd())
+    shot.add_argument("--emulator", default="", help="command that runs the program")
+    shot.add_argument("--slowdown", type=float, default=1.0, help="factor for every wait")
     args = parser.parse_args(argv)
     try:
         screenshot_command(args)

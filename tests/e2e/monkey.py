@@ -30,7 +30,8 @@ import tempfile
 import time
 import traceback
 
-from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, folder_snapshot,
+from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
+                       use_program_arguments, folder_snapshot,
                        poll)
 
 ERROR_CAPTION = "kvotarium"
@@ -507,7 +508,7 @@ def run_session(rng, app, solver, separator, lists, steps):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
+    add_program_arguments(parser)
     parser.add_argument("--solver", required=True)
     parser.add_argument("--seed", type=lambda text: int(text, 0),
                         default=int(os.environ.get("KVOTARIUM_MONKEY_SEED", "0"), 0) or None)
@@ -522,7 +523,7 @@ def main():
         for tool in ("xdotool", "xclip"):
             if shutil.which(tool) is None:
                 raise Skip(f"missing tool: {tool}")
-        run(os.path.abspath(args.program), os.path.abspath(args.solver), seed, args.steps,
+        run(use_program_arguments(args), os.path.abspath(args.solver), seed, args.steps,
             folder)
     except Skip as skip:
         print(f"SKIPPED: {skip}", file=sys.stderr)

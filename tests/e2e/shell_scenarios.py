@@ -12,7 +12,8 @@ import sys
 import tempfile
 import traceback
 
-from kvharness import SKIP, HarnessError, Program, Skip, VirtualDisplay, folder_snapshot
+from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
+                       use_program_arguments, folder_snapshot)
 
 DEED = "klarer å åpne én pakke i løpet av"
 ANSI = "cp1252"
@@ -171,11 +172,12 @@ SCENARIOS = {
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--program", required=True)
+    add_program_arguments(parser)
     args = parser.parse_args()
+    program = use_program_arguments(args)
     folder = tempfile.mkdtemp(prefix=f"kv-{args.scenario}-")
     try:
-        SCENARIOS[args.scenario](os.path.abspath(args.program), folder)
+        SCENARIOS[args.scenario](program, folder)
     except Skip as skip:
         print(f"SKIPPED: {skip}", file=sys.stderr)
         return SKIP

@@ -20,7 +20,8 @@ import tempfile
 import time
 import traceback
 
-from kvharness import SKIP, HarnessError, Program, Skip, VirtualDisplay, poll, require
+from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
+                       poll, require, use_program_arguments)
 from shell_scenarios import expect
 
 QT6CT_LIGHT = "[Appearance]\nstyle=Fusion\ncustom_palette=false\n"
@@ -107,12 +108,12 @@ SCENARIOS = {f.__name__: f for f in (light_to_dark,)}
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--program", required=True)
+    add_program_arguments(parser)
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="kv-e2e-")
     config_home = tempfile.mkdtemp(prefix="kv-e2e-config-")
     try:
-        SCENARIOS[args.scenario](os.path.abspath(args.program), folder, config_home)
+        SCENARIOS[args.scenario](use_program_arguments(args), folder, config_home)
     except Skip as skip:
         print(f"SKIPPED: {skip}", file=sys.stderr)
         return SKIP

@@ -23,7 +23,9 @@ import tempfile
 import time
 import traceback
 
-from kvharness import SKIP, HarnessError, Skip, folder_snapshot, poll, require
+import kvharness
+from kvharness import (SKIP, HarnessError, Skip, add_program_arguments, folder_snapshot, poll,
+                       require, use_program_arguments)
 from shell_scenarios import DEED, expect, read
 
 OUTPUT = (1024, 768)
@@ -148,7 +150,7 @@ class WaylandProgram:
         env = self.compositor.env
         env.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"})
         with open(self.trace_path, "wb") as trace:
-            self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=env,
+            self.process = subprocess.Popen(kvharness.EMULATOR + [self.executable], cwd=self.cwd, env=env,
                                             stdout=trace, stderr=subprocess.STDOUT)
         return self
 
@@ -293,12 +295,12 @@ SCENARIOS = {f.__name__: f for f in (first_start, directory_in_place_of_enhet)}
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--program", required=True)
+    add_program_arguments(parser)
     parser.add_argument("--keep", help="save the screenshots in this folder")
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="kv-e2e-")
     try:
-        SCENARIOS[args.scenario](os.path.abspath(args.program), folder, args.keep)
+        SCENARIOS[args.scenario](use_program_arguments(args), folder, args.keep)
     except Skip as skip:
         print(f"SKIPPED: {skip}", file=sys.stderr)
         return SKIP

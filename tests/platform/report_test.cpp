@@ -183,9 +183,15 @@ TEST(HandleException, ClosesAnOpenDropDownListBeforeAnythingElse) {
     EXPECT_FALSE(PopupOpenWhileShown);
 }
 
-TEST(FloatingPointEnvironment, ExtendedPrecisionRoundingToNearestAllFaultsMasked) {
-    EXPECT_EQ(Get8087CW() & ControlWordMeaningfulBits, Default8087CW & ControlWordMeaningfulBits);
+TEST(FloatingPointEnvironment, RoundingToNearest) {
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+}
+
+TEST(FloatingPointEnvironment, X87ExtendedPrecisionAllFaultsMasked) {
+    if (!HasX87Unit) {
+        GTEST_SKIP() << "this machine has no x87 unit, so there is no control word to check";
+    }
+    EXPECT_EQ(Get8087CW() & ControlWordMeaningfulBits, Default8087CW & ControlWordMeaningfulBits);
     // 1 + 2^-63 needs the full 64-bit significand; with a 53-bit precision control it rounds
     // back to 1.
     volatile long double One = 1.0L;
@@ -193,11 +199,26 @@ TEST(FloatingPointEnvironment, ExtendedPrecisionRoundingToNearestAllFaultsMasked
     EXPECT_NE(One + Tiny, One);
 }
 
-TEST(FloatingPointEnvironment, AReportedFailureLeavesNoPendingStateBehind) {
+TEST(FloatingPointEnvironment, AReportedFailureLeavesNoPendingFlagBehind) {
+    RecordedBoxes Recorded;
+    volatile double Zero = 0.0;
+    volatile double Quotient = 1.0 / Zero; // masked: only sets the zero-divide flag
+    (void)Quotient;
+    ASSERT_NE(std::fetestexcept(FE_DIVBYZERO), 0);
+    std::fesetround(FE_UPWARD);
+    Application.HandleException(std::make_exception_ptr(EZeroDivide()));
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+}
+
+TEST(FloatingPointEnvironment, AReportedFailureRestoresTheX87ControlWord) {
+    if (!HasX87Unit) {
+        GTEST_SKIP() << "this machine has no x87 unit, so there is no control word to restore";
+    }
     RecordedBoxes Recorded;
     Set8087CW(0x027F); // 53-bit precision control, as a foreign library might leave it
     volatile long double Zero = 0.0L;
-    volatile long double Quotient = 1.0L / Zero; // masked: only sets the zero-divide flag
+    volatile long double Quotient = 1.0L / Zero; // masked: only sets the x87 zero-divide flag
     (void)Quotient;
     ASSERT_NE(std::fetestexcept(FE_DIVBYZERO), 0);
     Application.HandleException(std::make_exception_ptr(EZeroDivide()));

@@ -429,9 +429,9 @@ TEST_F(ListDirectory, LoaderRefusesAnythingButARegularFile) {
 }
 
 TEST_F(ListDirectory, LoaderReadsToTheEndNotToTheReportedSize) {
-    // Files under /proc report a size of 0 and still have content.
-    const std::string Name = std::string(program_invocation_short_name).substr(0, 15);
-    EXPECT_EQ(Outcome([] { return Show(LoadListFile("/proc/self/comm")); }), "ok: [" + Name + "]");
+    // Files under /proc report a size of 0 and still have content. (Not /proc/self/comm: under
+    // an emulator such as qemu user mode it names the emulator, not this program.)
+    EXPECT_EQ(Outcome([] { return Show(LoadListFile("/proc/sys/kernel/ostype")); }), "ok: [Linux]");
 }
 
 // --- Failures of the writer -------------------------------------------------------------------

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds Kvotarium for another machine on this Debian 12 amd64 machine, runs its tests there
+# under emulation (qemu user mode), and packs it.
+#
+# Usage: scripts/cross.sh ARCH [--no-tests]
+#   arm64  the whole program and every test into build/arm64; runs the whole CTest suite under
+#          qemu-aarch64-static (the window's tests on Qt's offscreen platform, the end-to-end
+#          tests on Xvfb, with longer waits); then makes the package
+#          build/arm64/kvotarium_<version>_arm64.deb, its dependencies from dpkg-shlibdeps.
+#   s390x  a big-endian machine: the core and the word lists with their tests into build/s390x
+#          (no window), run under qemu-s390x-static.
+#   --no-tests  builds (and packs) only.
+#
+# It installs what is missing (as root or with sudo): this machine's packages from
+# scripts/packages.txt, the target's architecture for dpkg, the cross compiler, qemu-user-static,
+# and the target's Qt and GoogleTest development packages through Debian multiarch.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+usage() {
+    sed -n '5,13s/^# \{0,1\}//p' "$0" >&2
+    exit 2
+}
+[ $# -ge 1 ] || usage
+arch=$1
+shift
+run_tests=1
+for option in "$@"; do
+    case "$option" in
+    --no-tests) run_tests=0 ;;
+    *) usage ;;
+    esac
+done
+kv_cross_select "$arch" || usage
+
+kv_ensure_packages
+kv_ensure_locales
+kv_cross_ensure_packages
+
+kv_say "building for $arch in $kv_cross_dir"
+kv_cross_configure
+cmake --build "$kv_cross_dir" -j "$(nproc)"
+
+if [ "$run_tests" -eq 1 ]; then
+    kv_say "running the tests under $kv_cross_qemu"
+    kv_cross_test_env
+    ctest --test-dir "$kv_cross_dir" --output-on-failure -j "$(nproc)"
+fi
+
+if [ "$kv_cross_gui" = ON ]; then
+    (cd "$kv_cross_dir" && cpack -G DEB >/dev/null)
+    deb=$(ls "$kv_cross_dir"/kvotarium_*_"$arch".deb)
+    kv_say "package: $deb"
+    kv_say "Depends: $(dpkg-deb -f "$deb" Depends)"
+fi
+kv_say "done: $arch"

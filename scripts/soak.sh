@@ -47,11 +47,13 @@ fi
 kv_say "soak: resident memory grew by $growth KiB after warm-up (limit $limit_kib KiB)"
 
 if [ "$sanitize_actions" -gt 0 ]; then
-    sanitize="$kv_root/build/soak-sanitize"
+    # The sanitizer build of scripts/test.sh, with the same settings, so that neither
+    # script builds it twice.
+    sanitize="$kv_root/build/ci-sanitize"
     kv_say "soak: building the sessions under AddressSanitizer in $sanitize"
     cmake -S "$kv_root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DKVOTARIUM_SANITIZE=ON -DKVOTARIUM_BENCH=OFF >/dev/null
+        -DKVOTARIUM_SANITIZE=ON -DKVOTARIUM_FUZZ=ON -DKVOTARIUM_BENCH=OFF >/dev/null
     cmake --build "$sanitize" --target window_monkey_test -j "$(nproc)"
     # Leaks are checked at exit; the suppressions name only the toolkit's and the display
     # stack's own libraries (scripts/lsan-toolkit.supp).

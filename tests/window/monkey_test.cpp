@@ -275,8 +275,7 @@ constexpr double AnswerLimitSeconds = 1.0;
 
 class Session {
 public:
-    Session(Random& Rng, int Number, RunFigures& Figures)
-        : FRng(Rng), FNumber(Number), FFigures(Figures) {}
+    Session(Random& Rng, RunFigures& Figures) : FRng(Rng), FFigures(Figures) {}
 
     // Sets up the folder, the lists and the window. Returns an empty text or what went wrong.
     std::string Start();
@@ -308,7 +307,6 @@ private:
                       const QString& Rest, bool ExpectOm);
 
     Random& FRng;
-    int FNumber;
     RunFigures& FFigures;
     std::unique_ptr<TemporaryWorkingFolder> FFolder;
     std::unique_ptr<TForm1> FForm;
@@ -1006,7 +1004,8 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
     long Done = 0;
     int Sessions = 0;
     while (Done < Actions) {
-        Session S(Rng, ++Sessions, Figures);
+        ++Sessions;
+        Session S(Rng, Figures);
         const long Length =
             std::min<long>(Actions - Done, SessionSteps > 0 ? SessionSteps : 200 + Rng.Below(3000));
         std::string Failure = S.Start();

@@ -53,6 +53,8 @@ in_root apt-get install -y -q --no-install-recommends gnome-menus hicolor-icon-t
 echo "nb_NO.UTF-8 UTF-8" >>"$root/etc/locale.gen"
 in_root locale-gen >/dev/null
 in_root apt-get clean
+# The user who runs the program later (useradd leaves backups of its files in /etc).
+in_root useradd --create-home --shell /bin/sh kari
 
 # Every path in the root but the ones that change as a matter of course (apt's and dpkg's own
 # state, logs, caches the triggers rebuild and the kernel's).
@@ -124,7 +126,6 @@ grep -qx 'exec: kvotarium-launcher' <<<"$menu" || fail "exec"
 grep -qx 'hidden: False' <<<"$menu" || fail "hidden from the menu"
 
 say "the menu's command, as a user"
-in_root useradd --create-home --shell /bin/sh kari
 status=0
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/home/kari LANG=nb_NO.UTF-8 \
     QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp \

@@ -37,11 +37,11 @@
 // the length of every session (default random). KVOTARIUM_MONKEY_REPORT=1 prints resident memory
 // for the soak (scripts/soak.sh).
 
-#include "window/Unit1.h"
 #include "core/worked_solution.h"
 #include "platform/application.h"
 #include "platform/format_settings.h"
 #include "platform/message_box.h"
+#include "window/Unit1.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
@@ -317,6 +317,9 @@ private:
     BoxRecorder FRecorder;
     QStringList FOmSeen;
     std::unique_ptr<QTimer> FModalCloser;
+    // Steps left in a run of picks, one box after another. Random steps alone rarely leave all
+    // six boxes with a selection at once, so the worked solution would seldom be checked.
+    int FPickRun = 0;
     std::deque<std::string> FLog;
 };
 
@@ -624,7 +627,14 @@ std::string Session::Step(long StepNumber) {
         return -1;
     };
 
-    const int Roll = FRng.Below(1000);
+    if (FPickRun == 0 && FRng.Chance(3)) {
+        FPickRun = 6 + FRng.Below(7);
+    }
+    const bool InPickRun = FPickRun > 0;
+    if (InPickRun) {
+        --FPickRun;
+    }
+    const int Roll = InPickRun ? 60 + FRng.Below(250) : FRng.Below(1000);
     if (Roll < 60) {
         // Focus a box by clicking into its text field.
         const int B = FRng.Below(6);
@@ -634,7 +644,7 @@ std::string Session::Step(long StepNumber) {
         What = "click into the text of " + BoxName(B);
         Act = [Edit, At] { QTest::mouseClick(Edit, Qt::LeftButton, Qt::NoModifier, At); };
     } else if (Roll < 310) {
-        const int B = BoxWithEntries(FRng.Below(6));
+        const int B = BoxWithEntries(InPickRun ? FPickRun % 6 : FRng.Below(6));
         if (B < 0) {
             return Step(StepNumber);
         }
@@ -931,6 +941,13 @@ std::string Session::Check(const std::string& Action, bool ExpectCompletion, int
     }
     std::vector<QString> Shown;
     for (const ShownBox& Box : FRecorder.Shown) {
+        // The "Om" box goes through the same message box as the report's boxes.
+        if (Box.Caption == QStringLiteral("Om Kvotarium") &&
+            Box.Flags == (MB_OK | MB_ICONASTERISK)) {
+            FOmSeen << Box.Caption;
+            ++FFigures.OmBoxes;
+            continue;
+        }
         Shown.push_back(Box.Text);
         if (Box.Caption != Application.Title || Box.Flags != (MB_OK | MB_ICONERROR)) {
             Out << "an error box captioned " << Show(Box.Caption) << " with flags " << Box.Flags

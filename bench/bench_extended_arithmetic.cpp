@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recalculation's multiply and divide in integer arithmetic against the x87 unit's own
 // long double operations, on the same operands in one run. The unit is the yardstick (and
 // exists only on x86); the program never computes on it.

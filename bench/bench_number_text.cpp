@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StrToFloat against strtold and FloatToStr against snprintf("%.15Lg"), on the same inputs in
 // one run. The libc routines are correctly rounded and so do different work; they are the
 // yardstick, not a reference for the results.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading one list of 1,000,000 entries, in each encoding a list file can have, against the
 // baseline of reading the same file with std::getline into a std::vector<std::string> that
 // keeps every line and decodes nothing. The goal is a ratio of at most 1.5.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared settings for every target of the project: warnings, sanitizers and
 # the one way a test is registered with CTest.
 

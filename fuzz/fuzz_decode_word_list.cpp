@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecodeWordList on any bytes, as a user may put any file in a list's place.
 //
 // Input: the file's bytes. Properties:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FloatToStr on any 80-bit pattern, the ones the hardware calls invalid included.
 //
 // Input: ten bytes of the value (significand little-endian, then sign and exponent), then one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SolveProportion on six arbitrary box states.
 //
 // Input: the first byte holds the six selection bits (bit N for the box of role N, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // StrToFloat on any UTF-16 text, with "," or "." as the separator.
 //
 // Input: the first byte picks the separator (low bit: 0 ",", 1 "."); the rest is the text (see

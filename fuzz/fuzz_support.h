@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: turning fuzzer bytes into the texts and values the program
 // meets, and the one way a target reports a broken property.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over its corpus without libFuzzer, so that every compiler builds the
 // targets and every test run replays the seeds and the regression rows.
 //

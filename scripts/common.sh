@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by run.sh and test.sh: finding the project and installing what is missing.
 # Source it; it defines functions only.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kvotarium for another machine on this Debian 12 amd64 machine, runs its tests there
 # under emulation (qemu user mode), and packs it.
 #

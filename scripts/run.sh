@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and starts Kvotarium in the current directory, where its
 # four word lists live (missing ones are created there).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: a long run of the window's random user sessions (tests/window/monkey_test.cpp), outside
 # CI. Reports the growth of resident memory after warm-up (the first tenth of the steps; it must
 # stay below 1 MiB) and the slowest step, then runs the sessions again under AddressSanitizer

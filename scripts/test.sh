@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test.
 #
 # Stages, in order (KVOTARIUM_TEST_STAGES picks a subset, e.g. "main"):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generates src/core/powers_of_ten_table.h: the 56 powers of ten that reading and writing
 // numbers scale through, each the extended value nearest to the exact power.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of the start-up benchmark: the smallest Qt 6 Widgets program that shows a
 // window, one label. Built with the same compiler, flags and Qt as the program it is measured
 // against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One auto-completing keystroke in the window with a million entries in the quantity list,
 // from the key event to the end of the change handler and its recalculation. The goal is one
 // frame (16 ms). Runs on Qt's offscreen platform in a temporary working folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of the window against a minimal Qt 6 Widgets program (one label), measured from
 # outside the processes: time to the first mapped window (hyperfine around startup_probe) and
 # peak resident memory up to that moment (startup_probe's wait4). Runs on its own Xvfb display

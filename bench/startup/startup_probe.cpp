@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // startup_probe PROGRAM [ARGS...]: starts PROGRAM on the X display in $DISPLAY, waits until it
 // maps its first top-level window, then ends it and prints, on one line:
 //     <seconds from start to mapped> <peak resident memory of PROGRAM in KiB> <CPU seconds>

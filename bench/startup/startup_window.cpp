@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's start-up on its own, as the main sequence does it: the toolkit, the window with
 // its creation handler (the list files in the working folder), then the event loop.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared part of the cross toolchains: Debian's cross compiler for KVOTARIUM_CROSS_TRIPLET, the
 # target's libraries from Debian multiarch (/usr/lib/<triplet>, installed beside the build
 # machine's own), and the target's programs run under qemu user mode.

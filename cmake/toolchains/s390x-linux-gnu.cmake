@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for s390x Linux, a big-endian machine, on Debian; see debian-multiarch.cmake.
 set(KVOTARIUM_CROSS_TRIPLET s390x-linux-gnu)
 set(KVOTARIUM_CROSS_PROCESSOR s390x)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built into the program only under KVOTARIUM_SANITIZE: what the sanitizers must not blame on
 // us when the real program runs on a real display (the end-to-end tests). Both lists add to
 // the suppression files named in ASAN_OPTIONS and LSAN_OPTIONS; they replace nothing.

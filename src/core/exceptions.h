@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The failure classes of the whole program. Header-only on purpose: the core, the word lists
 // and any tool compiled from a subset of the sources all see the same classes without linking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 80-bit extended value: a type of our own with the same code on every machine, so that
 // its bits never depend on the compiler's floating-point types or on the host's byte order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Multiplication and division of extended values, bit for bit as the x87 unit gives them with
 // a 64-bit significand, rounding to nearest (ties to even) and every fault masked: the same

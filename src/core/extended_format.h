@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 80-bit extended format in one place: its field widths, its bias, the encodings the x87
 // unit gives a meaning to, and the split of a value into sign, biased exponent and significand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exact comparison of an extended value with a power of ten, for deciding a decimal exponent
 // where rounded arithmetic cannot (a value within a few units in the last place of 10^k).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Extended arithmetic done in integers, rounding exactly as the x87 unit does with a 64-bit
 // significand and rounding to nearest, ties to even, subnormals and overflow included. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/worked_solution.h"
 
 #include "core/extended_arithmetic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The worked solution of one rule-of-three problem, built from the six boxes' state.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The form: a top-level window whose controls sit at fixed places, with a creation handler.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window TForm1: the word problem laid out as a sentence in six editable drop-down
 // boxes, the question line, the worked solution and the answer.

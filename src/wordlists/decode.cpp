@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the bytes of a list file to its entries.
 //
 // Three passes at most over the bytes, none of them per character through a growing string:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list files on disk: the existence test, the creation of a missing file, the loading of a
 // file, and the failure texts of each.
 

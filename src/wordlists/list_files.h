@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list files on disk (list_files.cpp): the existence test, the creation of a missing file,
 // the loading of a file, and under them the code page's writer and the failure texts, open to

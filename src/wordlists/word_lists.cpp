@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "wordlists/word_lists.h"
 
 #include "wordlists/list_files.h"

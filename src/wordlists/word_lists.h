@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four word-list files in the current working directory (word_lists.cpp).
 //

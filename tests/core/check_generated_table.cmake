@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when the checked-in powers-of-ten table is not exactly what its generator prints.
 # Arguments: -DGENERATOR=<gen_powers_of_ten> -DTABLE=<src/core/powers_of_ten_table.h>
 #            [-DEMULATOR=<command list that runs the generator, in a cross build>]

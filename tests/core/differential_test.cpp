@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both conversions against the exact model (exact_model.h), over random and adversarial inputs,
 // and the table of powers of ten recomputed from exact integers.
 //

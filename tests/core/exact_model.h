@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An exact model of the two number conversions, written apart from the production code so that
 // the differential test compares two independent derivations of the same rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recalculation's multiply and divide (extended_arithmetic.h) against the x87 unit, bit for
 // bit and fault for fault, over every pair of special encodings and over random and aimed
 // operand pairs; against the exact model of big integers on every machine; and a table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Extended values compared by their bits, so that a wrong last bit or a lost sign of zero
 // fails the test and shows as sign, biased exponent and significand; and the few ways the

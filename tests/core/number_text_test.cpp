@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing number texts: the edge-case tables, each run with "," and with "." as the
 // decimal separator, the failure message, and the caller's floating-point environment.
 

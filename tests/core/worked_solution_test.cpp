@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worked solution: whole texts for the common cases, the order of reading and failing, and
 // the floating-point faults of the division and the multiplication.
 

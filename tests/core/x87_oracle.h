@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The x87 unit as the tests' oracle: one multiply or divide done by the unit itself, under a
 // control word of our choosing (every fault masked, 64-bit significand, rounding to nearest),

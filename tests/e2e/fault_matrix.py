@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program against file-system faults in and around its working folder.
 
 Each scenario starts kvotarium on its own virtual display in a fresh working folder laid out

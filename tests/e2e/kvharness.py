@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real kvotarium on a virtual X display, as a user would.
 
 A small, reusable harness for end-to-end tests and tools:

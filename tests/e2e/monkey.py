@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Random user sessions on the real program under Xvfb and openbox, each step checked.
 
 A seeded random user works the window through the X server (xdotool): picks with Down and Up,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end scenarios of the program shell: start-up, the error boxes, closing.
 
 Each scenario starts the real program on its own virtual display in a fresh temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core's worked solution as a line-by-line service, for the end-to-end tests' oracle
 // (monkey.py): the expected answer and memo come from the same SolveProportion the program
 // links, applied to the texts and selections the oracle says the boxes have.

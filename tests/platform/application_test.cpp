@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: its default title and the creation of forms.
 #include "platform/application.h"
 #include "platform/forms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests of controls and of the window share: a recording failure report and the
 // user's ways of picking from a box's list.

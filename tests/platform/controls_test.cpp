@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls on their own: the combo box's typing, picking and filling, the edit and memo
 // texts, and the button's two ways of clicking.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decimal separator from the user's LC_NUMERIC locale, at start-up and on a locale
 // change, and the process's own numeric locale, which stays "C".
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failure report: its text rule, what it drops, what it shows and how, and that failures
 // from every catch-all point reach it.
 #include "platform/application.h"

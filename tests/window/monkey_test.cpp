@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random user sessions on the window, each step checked against a model of what the window must
 // show.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for every window test, on the platform that CTest names (offscreen).
 #include <QApplication>
 #include <gtest/gtest.h>

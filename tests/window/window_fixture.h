@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window tests share: a fresh working folder per test, and (from the platform's
 // control fixture) a recording failure report and the user's ways of picking from a box.

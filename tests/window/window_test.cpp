@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the user meets it: created and filled from the list files in a fresh
 // working folder, then driven with real keys and clicks.
 

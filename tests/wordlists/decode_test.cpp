@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a list file and the entries they give; the bytes of the files we create.
 
 #include "wordlists/list_files.h"

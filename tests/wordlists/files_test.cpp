@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list files on a real file system, each test in a fresh temporary working directory.
 //
 // Permission cases run in a child process that has dropped to the user nobody, because the

@@ -72,11 +72,12 @@ kv_cross_select() {
         kv_cross_qemu=qemu-aarch64-static
         kv_cross_gui=ON
         # Qt's development package (its CMake package asks for the OpenGL headers of libgl-dev)
-        # and its platform plug-ins (xcb for the program, offscreen for the window's tests);
-        # qt6-base-dev depends on both, they are named for what needs them. GoogleTest's CMake
+        # and its platform plug-ins (xcb for the program, offscreen for the window's tests;
+        # qt6-base-dev depends on both, they are named for what needs them), and Qt's Wayland
+        # plug-in for the end-to-end tests under weston. GoogleTest's CMake
         # package names gmock's libraries too. Fonts are the same packages for every machine
         # and come with scripts/packages.txt.
-        kv_cross_target_packages="libgtest-dev libgmock-dev qt6-base-dev libgl-dev qt6-qpa-plugins"
+        kv_cross_target_packages="libgtest-dev libgmock-dev qt6-base-dev libgl-dev qt6-qpa-plugins qt6-wayland"
         ;;
     s390x)
         # A big-endian machine: the core and the word lists only, the toolkit-free part. Its C

@@ -52,7 +52,11 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg_root() { dpkg --root="$root" --force-not-root --log=/dev/null "$@" >"$out/dpkg.log" 2>&1 ||
     { cat "$out/dpkg.log" >&2; fail "dpkg $*"; }; }
-dpkg_root --force-depends -i "$deb"
+# A package for another machine (a cross build) installs here only by force; its files are
+# what is checked.
+force=--force-depends
+[ "$arch" = "$(dpkg --print-architecture)" ] || force=--force-depends,architecture
+dpkg_root "$force" -i "$deb"
 for f in /usr/bin/kvotarium /usr/bin/kvotarium-launcher \
          /usr/share/applications/org.example.Kvotarium.desktop; do
     [ -e "$root$f" ] || fail "not installed: $f"

@@ -31,6 +31,7 @@ import tempfile
 import time
 import traceback
 
+import kvharness
 from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
                        use_program_arguments, folder_snapshot,
                        poll)
@@ -82,7 +83,8 @@ class Solver:
     """The core's SolveProportion, through solve_tool."""
 
     def __init__(self, path):
-        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        # Built for the same machine as the program, so it runs under the same emulator.
+        self.process = subprocess.Popen(kvharness.EMULATOR + [path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
     @staticmethod
     def _hex(text):

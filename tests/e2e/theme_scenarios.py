@@ -20,6 +20,7 @@ import tempfile
 import time
 import traceback
 
+import kvharness
 from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
                        poll, require, use_program_arguments)
 from shell_scenarios import expect
@@ -80,6 +81,10 @@ def light_to_dark(program, folder, config_home):
     button face, the window's text on them reads at a contrast of at least 4.5, and closing
     still ends the program with exit code 0."""
     require("qt6ct", "xwd", "convert")
+    if kvharness.EMULATOR:
+        # Debian's qt6ct is not multi-arch: its plug-in exists for this machine only, and a
+        # program built for another one cannot load it.
+        raise Skip("qt6ct's platform theme is installed for this machine's architecture only")
     write_qt6ct(config_home, QT6CT_LIGHT)
     env = {"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": config_home}
     with VirtualDisplay() as display, Program(display, program, folder, env) as app:

@@ -4,8 +4,6 @@
 #include "core/extended_format.h"
 #include "core/soft_extended.h"
 
-#include <bit>
-
 namespace kvotarium::core {
 namespace {
 
@@ -21,17 +19,6 @@ Operand Classify(Extended Value) {
 
 bool IsNaN(ExtendedKind Kind) {
     return Kind == ExtendedKind::QuietNaN || Kind == ExtendedKind::SignallingNaN;
-}
-
-// The magnitude of a finite non-zero operand with its integer bit set. A subnormal and a
-// pseudo-denormal alike are Significand * 2^QuantumExponent.
-Unpacked MagnitudeOf(const ExtendedFields& Fields) {
-    if (Fields.BiasedExponent == 0) {
-        const int Shift = std::countl_zero(Fields.Significand);
-        return {Fields.Significand << Shift, QuantumExponent - Shift};
-    }
-    return {Fields.Significand, Fields.BiasedExponent - ExtendedFormat::ExponentBias -
-                                    ExtendedFormat::SignificandShift};
 }
 
 Extended Signed(ExtendedKind Kind, bool Negative) {
@@ -114,7 +101,7 @@ Extended MultiplyExtended(Extended Left, Extended Right, ExtendedFaults& Faults)
     }
     // Step 3: two finite non-zero magnitudes, rounded once.
     Unpacked Result;
-    const bool InRange = Multiply(MagnitudeOf(A.Fields), MagnitudeOf(B.Fields), Result);
+    const bool InRange = Multiply(Unpack(A.Fields), Unpack(B.Fields), Result);
     return Finish(InRange, Result, Negative, Faults);
 }
 
@@ -151,10 +138,10 @@ Extended DivideExtended(Extended Dividend, Extended Divisor, ExtendedFaults& Fau
         return Signed(ExtendedKind::Zero, Negative);
     }
     // Step 3: two finite non-zero magnitudes, rounded once.
-    const Unpacked Denominator = MagnitudeOf(B.Fields);
+    const Unpacked Denominator = Unpack(B.Fields);
     Unpacked Result;
     const bool InRange =
-        Divide(MagnitudeOf(A.Fields), Denominator, Reciprocal(Denominator.Significand), Result);
+        Divide(Unpack(A.Fields), Denominator, Reciprocal(Denominator.Significand), Result);
     return Finish(InRange, Result, Negative, Faults);
 }
 

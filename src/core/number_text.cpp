@@ -269,7 +269,7 @@ DecimalForm DecimalFormOf(const ExtendedFields& Fields) {
 
     // Step 2: x = |v| scaled by 10^(18 - E), rounded to a whole number. The scaling cannot
     // overflow: the result is below 2^60.
-    const Unpacked Magnitude{Fields.Significand, BinaryExponent - ExtendedFormat::SignificandShift};
+    const Unpacked Magnitude = Unpack(Fields);
     Unpacked Scaled = Magnitude;
     ScaleByPowerOfTen(Scaled, DecimalFormDigits - Estimate);
     const std::uint64_t Whole = WholePart(Scaled);
@@ -375,25 +375,26 @@ std::size_t WriteNumber(Extended Value, char16_t Separator, char16_t* Out) {
     const ExtendedFields Fields = Decompose(Value);
     char16_t* P = Out;
 
-    // Special values. An exponent of all ones with the integer bit clear (pseudo-infinity,
-    // pseudo-NaN) and a non-zero exponent with the integer bit clear (unnormal) are invalid
-    // operands to the x87 unit, so they write as NaN does.
-    const bool IntegerBit = (Fields.Significand & ExtendedFormat::IntegerBit) != 0;
-    if (Fields.BiasedExponent == ExtendedFormat::ExponentAllOnes) {
-        if (IntegerBit && (Fields.Significand << 1) == 0) {
-            P = Put(P, Fields.Negative ? u"-INF" : u"INF");
-        } else {
-            P = Put(P, u"NAN");
-        }
+    // Special values. The encodings the x87 unit rejects as operands write as NaN does; both
+    // zeros and every subnormal (pseudo-denormals included) write as 0.
+    switch (KindOf(Fields)) {
+    case ExtendedKind::Infinity:
+        P = Put(P, Fields.Negative ? u"-INF" : u"INF");
         return static_cast<std::size_t>(P - Out);
-    }
-    if (Fields.BiasedExponent == 0) { // both zeros and every subnormal
-        Put(P, u"0");
-        return 1;
-    }
-    if (!IntegerBit) {
+    case ExtendedKind::QuietNaN:
+    case ExtendedKind::SignallingNaN:
+    case ExtendedKind::Unsupported:
         Put(P, u"NAN");
         return 3;
+    case ExtendedKind::Zero:
+        Put(P, u"0");
+        return 1;
+    case ExtendedKind::Finite:
+        if (Fields.BiasedExponent == 0) {
+            Put(P, u"0");
+            return 1;
+        }
+        break;
     }
 
     const DecimalForm Form = DecimalFormOf(Fields);

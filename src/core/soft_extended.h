@@ -192,6 +192,17 @@ inline Unpacked UnpackWhole(std::uint64_t Whole) {
     return {Whole << Shift, -Shift};
 }
 
+// The magnitude of a finite non-zero value; the inverse of Pack. A subnormal and a
+// pseudo-denormal alike are Significand * 2^QuantumExponent, renormalised here.
+inline Unpacked Unpack(const ExtendedFields& Fields) {
+    if (Fields.BiasedExponent == 0) {
+        const int Shift = std::countl_zero(Fields.Significand);
+        return {Fields.Significand << Shift, QuantumExponent - Shift};
+    }
+    return {Fields.Significand, Fields.BiasedExponent - ExtendedFormat::ExponentBias -
+                                    ExtendedFormat::SignificandShift};
+}
+
 inline Extended Pack(const Unpacked& Value, bool Negative) {
     ExtendedFields Fields;
     Fields.Negative = Negative;

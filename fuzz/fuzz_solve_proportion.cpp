@@ -16,9 +16,9 @@
 #include "core/extended_arithmetic.h"
 #include "core/worked_solution.h"
 #include "fuzz_support.h"
+#include "x87_oracle.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <typeinfo>
 
@@ -48,28 +48,21 @@ struct Expected {
     Extended Answer{};
 };
 
-// Where there is an x87 unit, the quotient or product the unit itself gives: long double is
-// its format there, and the default control word rounds to nearest with a 64-bit significand.
+// Where there is an x87 unit, the quotient or product the unit itself gives (the tests' oracle,
+// under its own control word), bit for bit.
 void CheckAgainstTheUnit([[maybe_unused]] bool Divide, [[maybe_unused]] Extended A,
                          [[maybe_unused]] Extended B, [[maybe_unused]] Extended Result) {
-#if defined(__x86_64__) || defined(__i386__)
-    const auto Load = [](Extended V) {
-        const std::uint64_t Significand = ExtendedSignificand(V);
-        const std::uint16_t SignExponent = ExtendedSignExponent(V);
-        unsigned char Bytes[sizeof(long double)] = {};
-        std::memcpy(Bytes, &Significand, 8);
-        std::memcpy(Bytes + 8, &SignExponent, 2);
-        long double L;
-        std::memcpy(&L, Bytes, sizeof L);
-        return L;
+#if KVOTARIUM_HAVE_X87
+    const Extended Hard = x87_oracle::Operate(Divide, A, B).Value;
+    const auto Bits = [](Extended V) {
+        return static_cast<unsigned long long>(ExtendedSignificand(V));
     };
-    const volatile long double Left = Load(A);
-    const volatile long double Right = Load(B);
-    const long double Hard = Divide ? Left / Right : Left * Right;
-    const long double Soft = Load(Result);
-    FUZZ_CHECK(std::memcmp(&Hard, &Soft, 10) == 0, "%La %c %La: the unit gives %La, the core %La",
-               static_cast<long double>(Left), Divide ? '/' : '*', static_cast<long double>(Right),
-               Hard, Soft);
+    FUZZ_CHECK(ExtendedSignExponent(Hard) == ExtendedSignExponent(Result) &&
+                   ExtendedSignificand(Hard) == ExtendedSignificand(Result),
+               "%04X:%016llX %c %04X:%016llX: the unit gives %04X:%016llX, the core %04X:%016llX",
+               ExtendedSignExponent(A), Bits(A), Divide ? '/' : '*', ExtendedSignExponent(B),
+               Bits(B), ExtendedSignExponent(Hard), Bits(Hard), ExtendedSignExponent(Result),
+               Bits(Result));
 #endif
 }
 

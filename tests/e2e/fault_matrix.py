@@ -28,10 +28,9 @@ import stat
 import subprocess
 import sys
 import tempfile
-import traceback
 
-from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
-                       use_program_arguments, poll)
+from kvharness import (add_program_arguments, HarnessError, poll, Program, run_test, Skip,
+                       use_program_arguments, VirtualDisplay)
 
 LISTS = ("mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt")
 ANSI = "cp1252"
@@ -369,18 +368,7 @@ def main():
     args = parser.parse_args()
     program = use_program_arguments(args)
     scenario = Scenario(program)
-    try:
-        SCENARIOS[args.scenario](scenario)
-    except Skip as skip:
-        print(f"SKIPPED: {skip}", file=sys.stderr)
-        return SKIP
-    except HarnessError:
-        traceback.print_exc()
-        return 1
-    finally:
-        scenario.cleanup()
-    print(f"passed: {args.scenario}")
-    return 0
+    return run_test(args.scenario, lambda: SCENARIOS[args.scenario](scenario), scenario.cleanup)
 
 
 if __name__ == "__main__":

@@ -42,6 +42,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 SKIP = 77
 
@@ -97,6 +98,26 @@ class Skip(Exception):
 
 class HarnessError(AssertionError):
     """The program did not do what the test waited for."""
+
+
+def run_test(name, body, cleanup=None, replay=None):
+    """Runs a test program's body and returns its exit code: 0 passed, 1 failed, SKIP skipped.
+    cleanup runs whatever the outcome; replay, if given, is printed after a failure."""
+    try:
+        body()
+    except Skip as skip:
+        print(f"SKIPPED: {skip}", file=sys.stderr)
+        return SKIP
+    except Exception:  # a harness error or a fault in the test itself: both fail the test
+        traceback.print_exc()
+        if replay:
+            print(f"replay: {replay}", file=sys.stderr)
+        return 1
+    finally:
+        if cleanup is not None:
+            cleanup()
+    print(f"passed: {name}")
+    return 0
 
 
 def require(*tools):

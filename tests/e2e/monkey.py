@@ -29,12 +29,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 import kvharness
-from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
-                       use_program_arguments, folder_snapshot,
-                       poll)
+from kvharness import (add_program_arguments, folder_snapshot, HarnessError, poll, Program, require,
+                       run_test, use_program_arguments, VirtualDisplay)
 
 ERROR_CAPTION = "kvotarium"
 OM_CAPTION = "Om Kvotarium"
@@ -84,7 +82,8 @@ class Solver:
 
     def __init__(self, path):
         # Built for the same machine as the program, so it runs under the same emulator.
-        self.process = subprocess.Popen(kvharness.EMULATOR + [path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.process = subprocess.Popen(kvharness.EMULATOR + [path], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE)
 
     @staticmethod
     def _hex(text):
@@ -522,23 +521,14 @@ def main():
     print(f"monkey: seed {seed:#x}, {args.steps} steps; replay with --seed {seed:#x} "
           f"--steps {args.steps}", flush=True)
     folder = tempfile.mkdtemp(prefix="kv-monkey-")
-    try:
-        for tool in ("xdotool", "xclip"):
-            if shutil.which(tool) is None:
-                raise Skip(f"missing tool: {tool}")
-        run(use_program_arguments(args), os.path.abspath(args.solver), seed, args.steps,
-            folder)
-    except Skip as skip:
-        print(f"SKIPPED: {skip}", file=sys.stderr)
-        return SKIP
-    except HarnessError:
-        traceback.print_exc()
-        print(f"replay: --seed {seed:#x} --steps {args.steps}", file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    print("passed: monkey")
-    return 0
+    program = use_program_arguments(args)
+
+    def body():
+        require("xdotool", "xclip")
+        run(program, os.path.abspath(args.solver), seed, args.steps, folder)
+
+    return run_test("monkey", body, lambda: shutil.rmtree(folder, ignore_errors=True),
+                    replay=f"--seed {seed:#x} --steps {args.steps}")
 
 
 if __name__ == "__main__":

@@ -11,10 +11,9 @@ import os
 import shutil
 import sys
 import tempfile
-import traceback
 
-from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
-                       use_program_arguments, folder_snapshot)
+from kvharness import (add_program_arguments, folder_snapshot, HarnessError, Program, run_test,
+                       use_program_arguments, VirtualDisplay)
 
 DEED = "klarer å åpne én pakke i løpet av"
 ANSI = "cp1252"
@@ -177,18 +176,8 @@ def main():
     args = parser.parse_args()
     program = use_program_arguments(args)
     folder = tempfile.mkdtemp(prefix=f"kv-{args.scenario}-")
-    try:
-        SCENARIOS[args.scenario](program, folder)
-    except Skip as skip:
-        print(f"SKIPPED: {skip}", file=sys.stderr)
-        return SKIP
-    except HarnessError:
-        traceback.print_exc()
-        return 1
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    print(f"passed: {args.scenario}")
-    return 0
+    return run_test(args.scenario, lambda: SCENARIOS[args.scenario](program, folder),
+                    lambda: shutil.rmtree(folder, ignore_errors=True))
 
 
 if __name__ == "__main__":

@@ -18,11 +18,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 import kvharness
-from kvharness import (SKIP, HarnessError, Program, Skip, VirtualDisplay, add_program_arguments,
-                       poll, require, use_program_arguments)
+from kvharness import (add_program_arguments, HarnessError, poll, Program, require, run_test, Skip,
+                       use_program_arguments, VirtualDisplay)
 from shell_scenarios import expect
 
 QT6CT_LIGHT = "[Appearance]\nstyle=Fusion\ncustom_palette=false\n"
@@ -117,22 +116,14 @@ def main():
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="kv-e2e-")
     config_home = tempfile.mkdtemp(prefix="kv-e2e-config-")
-    try:
-        SCENARIOS[args.scenario](use_program_arguments(args), folder, config_home)
-    except Skip as skip:
-        print(f"SKIPPED: {skip}", file=sys.stderr)
-        return SKIP
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    finally:
+    program = use_program_arguments(args)
+
+    def cleanup():
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(config_home, ignore_errors=True)
-    print(f"passed: {args.scenario}")
-    return 0
+
+    return run_test(args.scenario,
+                    lambda: SCENARIOS[args.scenario](program, folder, config_home), cleanup)
 
 
 if __name__ == "__main__":

@@ -21,11 +21,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 import kvharness
-from kvharness import (SKIP, HarnessError, Skip, add_program_arguments, folder_snapshot, poll,
-                       require, use_program_arguments)
+from kvharness import (add_program_arguments, folder_snapshot, HarnessError, poll, require,
+                       run_test, Skip, use_program_arguments)
 from shell_scenarios import DEED, expect, read
 
 OUTPUT = (1024, 768)
@@ -150,8 +149,8 @@ class WaylandProgram:
         env = self.compositor.env
         env.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"})
         with open(self.trace_path, "wb") as trace:
-            self.process = subprocess.Popen(kvharness.EMULATOR + [self.executable], cwd=self.cwd, env=env,
-                                            stdout=trace, stderr=subprocess.STDOUT)
+            self.process = subprocess.Popen(kvharness.EMULATOR + [self.executable], cwd=self.cwd,
+                                            env=env, stdout=trace, stderr=subprocess.STDOUT)
         return self
 
     def __exit__(self, *exc):
@@ -299,21 +298,9 @@ def main():
     parser.add_argument("--keep", help="save the screenshots in this folder")
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="kv-e2e-")
-    try:
-        SCENARIOS[args.scenario](use_program_arguments(args), folder, args.keep)
-    except Skip as skip:
-        print(f"SKIPPED: {skip}", file=sys.stderr)
-        return SKIP
-    except HarnessError as error:
-        print(f"FAILED: {error}", file=sys.stderr)
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    print(f"passed: {args.scenario}")
-    return 0
+    program = use_program_arguments(args)
+    return run_test(args.scenario, lambda: SCENARIOS[args.scenario](program, folder, args.keep),
+                    lambda: shutil.rmtree(folder, ignore_errors=True))
 
 
 if __name__ == "__main__":

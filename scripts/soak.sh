@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: a long run of the window's random user sessions (tests/window/monkey_test.cpp), outside
-# CI. Reports the growth of resident memory after warm-up (the first tenth of the steps; it must
-# stay below 1 MiB) and the slowest step, then runs the sessions again under AddressSanitizer
-# and checks that nothing leaks at exit.
+# CI. Its word lists always allow worked solutions, so that the soak exercises the answer and the
+# memo, the path every real user takes. Reports what the steps reached (picks, completions, error
+# boxes, worked solutions; at least a tenth of the steps must end in a worked solution), the
+# growth of resident memory after warm-up (the first tenth of the steps; it must stay below
+# 1 MiB) and the slowest step, then runs the sessions again under AddressSanitizer and checks
+# that nothing leaks at exit.
 #
 #   scripts/soak.sh                  200000 steps, a fresh seed (printed)
 #   KVOTARIUM_MONKEY_ACTIONS=N KVOTARIUM_MONKEY_SEED=S scripts/soak.sh
@@ -25,6 +28,7 @@ limit_kib=1024
 # destroys 100 windows, which the program never does.
 export KVOTARIUM_MONKEY_SESSION_STEPS=${KVOTARIUM_MONKEY_SESSION_STEPS:-$actions}
 export QT_QPA_PLATFORM=offscreen KVOTARIUM_MONKEY_SEED=$seed KVOTARIUM_MONKEY_REPORT=1
+export KVOTARIUM_MONKEY_SOLVABLE=1
 
 release="$kv_root/build/soak"
 kv_say "soak: building the sessions in $release"
@@ -36,6 +40,15 @@ log="$release/soak.log"
 kv_say "soak: $actions steps, seed $seed (log: $log)"
 KVOTARIUM_MONKEY_ACTIONS=$actions "$release/tests/window/window_monkey_test" | tee "$log" |
     grep '^monkey:' >&2
+solved=$(sed -n 's/^monkey: \([0-9]*\) of [0-9]* steps ended in a worked solution$/\1/p' "$log")
+if [ -z "$solved" ]; then
+    kv_say "soak FAILED: no count of worked solutions in $log"
+    exit 1
+fi
+if [ $((solved * 10)) -lt "$actions" ]; then
+    kv_say "soak FAILED: only $solved of $actions steps ended in a worked solution (at least a tenth must)"
+    exit 1
+fi
 growth=$(sed -n 's/^monkey: .*growth \(-\?[0-9]*\) KiB$/\1/p' "$log")
 if [ -z "$growth" ]; then
     kv_say "soak FAILED: no memory figures in $log"

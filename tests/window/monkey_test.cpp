@@ -10,7 +10,7 @@
 // which entry it has selected, what Edit1, Edit3, Edit2 and Memo1 show, and which error boxes
 // the report has shown, and the window must agree exactly.
 //
-// The model of selection follows the window's rules for its boxes:
+// The model of selection, which is how every one of the six boxes behaves:
 // - a pick (mouse, Up/Down on the closed list, the opened list) shows the entry, selects it and
 //   fires OnChange, also for the entry already selected;
 // - a typed character: the candidate is the text with the character in place of the highlighted
@@ -22,21 +22,25 @@
 //   selected unless the text was already empty, and always fires OnChange;
 // - any other edit (a character that begins no entry, Delete, paste, cut, undo) that changes the
 //   text fires OnChange and leaves no entry selected, and so does a paste that inserts or
-//   replaces anything, even when the text comes out the same. The window's rules leave open
-//   whether the old selection may stay under text that begins no entry; the combo box states
-//   that it never does.
+//   replaces anything, even when the text comes out the same. The old selection goes even
+//   when the edited text begins no entry at all: the combo box never leaves an entry selected
+//   that it no longer shows, so the recalculation never works with a text the user cannot see.
 // Where the caret is and what is highlighted before a step is the text field's own matter; the
 // model reads it before each step and predicts from there.
 //
 // OnChange of a box runs its handler: ComboBox1, 2 and 6 set Edit1, ComboBox4 sets Edit3, then
 // the recalculation, whose expected outcome comes from the core (SolveProportion) applied to
 // the texts the boxes show and their selection. A failing recalculation must reach the report,
-// which shows the defined text with its full stop in a box captioned with the title.
+// which shows the failure's message, with a full stop added when its last character comes after
+// "." in UTF-16 order, in a box captioned with the program's title.
 //
 // A fresh seed each run, printed at the start. KVOTARIUM_MONKEY_SEED replays a seed exactly;
 // KVOTARIUM_MONKEY_ACTIONS sets the number of steps (default 20000), KVOTARIUM_MONKEY_SESSION_STEPS
 // the length of every session (default random). KVOTARIUM_MONKEY_REPORT=1 prints resident memory
-// for the soak (scripts/soak.sh).
+// for the soak (scripts/soak.sh). KVOTARIUM_MONKEY_SOLVABLE=1 gives every session lists that allow
+// worked solutions: no list is empty, and most quantities are whole numbers, which read under
+// either separator. The soak sets it, because a session whose lists allow no solution never
+// writes the answer or the memo, the path every real user takes.
 
 #include "core/worked_solution.h"
 #include "platform/application.h"
@@ -184,6 +188,23 @@ const std::vector<QString>& QuantityPool() {
     return Pool;
 }
 
+// Quantities that every session reads as numbers, whatever its decimal separator, none of them
+// zero and none so large that a product of three overflows: the ratio and the answer can always
+// be written.
+const std::vector<QString>& SolvableQuantityPool() {
+    static const std::vector<QString> Pool =
+        Texts({u"1", u"2", u"3", u"4", u"5", u"7", u"12", u"25", u"60", u"100", u"-2", u"-3"});
+    return Pool;
+}
+
+// Quantities that fail in some box: no number at all, zero (a given time of zero), and the
+// largest power of ten (an answer beyond the largest value once the ratio exceeds about 1.2).
+const std::vector<QString>& FailingQuantityPool() {
+    static const std::vector<QString> Pool =
+        Texts({u"abc", u"", u" ", u"æøå", u"1 000", u"0", u"-0", u"1E4932"});
+    return Pool;
+}
+
 const std::vector<QString>& UnitPool() {
     static const std::vector<QString> Pool =
         Texts({u"kvinner", u"Kvinner", u"kvinne", u"k", u"", u" menn ", u"æbler", u"ÆBLER", u"Øl",
@@ -266,6 +287,7 @@ struct RunFigures {
     long Picks = 0;
     long Completions = 0;
     long Solutions = 0;
+    long SolvedSteps = 0; // steps whose recalculation wrote a worked solution
     long Failures = 0;
     long OmBoxes = 0;
     long ResidentAfterWarmUp = -1;
@@ -276,7 +298,8 @@ constexpr double AnswerLimitSeconds = 1.0;
 
 class Session {
 public:
-    Session(Random& Rng, RunFigures& Figures) : FRng(Rng), FFigures(Figures) {}
+    Session(Random& Rng, RunFigures& Figures, bool Solvable)
+        : FRng(Rng), FFigures(Figures), FSolvable(Solvable) {}
 
     // Sets up the folder, the lists and the window. Returns an empty text or what went wrong.
     std::string Start();
@@ -309,6 +332,7 @@ private:
 
     Random& FRng;
     RunFigures& FFigures;
+    bool FSolvable;
     std::unique_ptr<TemporaryWorkingFolder> FFolder;
     std::unique_ptr<TForm1> FForm;
     std::array<BoxModel, 6> FBoxes;
@@ -329,13 +353,30 @@ void Session::WriteLists() {
                                             &TimeUnitPool()};
     std::vector<QString> Lists[4];
     for (int L = 0; L < 4; ++L) {
-        const int Kind = FRng.Below(20);
+        int Kind = FRng.Below(20);
+        if (FSolvable && Kind == 1) {
+            Kind = 2; // no empty list: its box could never have a selection
+        }
         if (Kind == 0) {
             // Missing: created with its default entry.
             Lists[L] = {DefaultEntries()[static_cast<std::size_t>(L)]};
             continue;
         }
-        if (Kind != 1) { // Kind 1: an empty list, whose box can never have a selection.
+        if (FSolvable && L == 0) {
+            // 7 to 14 quantities, one in seven of them failing and the rest sure numbers, in
+            // random order: three quantity boxes picked at random all hold sure numbers in
+            // more than (6/7)^3, 63 %, of the picks, and the error boxes still come.
+            const int Count = 7 + FRng.Below(8);
+            const int Failing = Count / 7;
+            for (int I = 0; I < Count; ++I) {
+                Lists[L].push_back(
+                    FRng.Of(I < Failing ? FailingQuantityPool() : SolvableQuantityPool()));
+            }
+            for (int I = Count - 1; I > 0; --I) {
+                std::swap(Lists[L][static_cast<std::size_t>(I)],
+                          Lists[L][static_cast<std::size_t>(FRng.Below(I + 1))]);
+            }
+        } else if (Kind != 1) { // Kind 1: an empty list, whose box can never have a selection.
             const int Count = 1 + FRng.Below(L == 0 ? 14 : 7);
             for (int I = 0; I < Count; ++I) {
                 Lists[L].push_back(FRng.Of(*Pools[L]));
@@ -593,6 +634,7 @@ void Session::TypeCharacter(int Box, QChar Typed, bool& ExpectCompletion, QStrin
 }
 
 std::string Session::Step(long StepNumber) {
+    const long SolutionsBefore = FFigures.Solutions;
     int BoxIndex = -1;
     TEdit* Field = nullptr;
     const Focus Where = FocusOf(BoxIndex, Field);
@@ -897,6 +939,9 @@ std::string Session::Step(long StepNumber) {
     if (FForm->Memo1->Text() != MemoBefore && Where == Focus::Memo) {
         FMemo = FForm->Memo1->Text();
     }
+    if (FFigures.Solutions > SolutionsBefore) {
+        ++FFigures.SolvedSteps;
+    }
     return Check(What, ExpectCompletion, CompletedBox, Rest, ExpectOm);
 }
 
@@ -966,7 +1011,9 @@ std::string Session::Check(const std::string& Action, bool ExpectCompletion, int
         }
         Out << "\n";
     }
-    // Every failure the recalculation can meet has one of the defined texts.
+    // The recalculation fails in four ways only: the three floating-point failures with their
+    // fixed texts, and a quantity box's text that is no number, quoted whole. Any other text
+    // means the core or the report made one up.
     for (const QString& Text : FExpectedBoxes) {
         static const QStringList Fixed = {
             QStringLiteral("Floating point division by zero."),
@@ -983,7 +1030,7 @@ std::string Session::Check(const std::string& Action, bool ExpectCompletion, int
             }
         }
         if (!Fixed.contains(Text) && !Conversion) {
-            Out << "the failure text " << Show(Text) << " is not one of the defined texts\n";
+            Out << "the failure text " << Show(Text) << " is none of the four failure texts\n";
         }
     }
     FExpectedBoxes.clear();
@@ -1011,6 +1058,7 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
     // 0: sessions of random length (a fresh window and fresh lists each); the soak runs one
     // session as long as a day's use of the program.
     const long SessionSteps = static_cast<long>(EnvNumber("KVOTARIUM_MONKEY_SESSION_STEPS", 0));
+    const bool Solvable = EnvNumber("KVOTARIUM_MONKEY_SOLVABLE", 0) != 0;
     std::printf("monkey: seed 0x%016" PRIx64 ", %ld steps; replay with "
                 "KVOTARIUM_MONKEY_SEED=0x%016" PRIx64 " KVOTARIUM_MONKEY_ACTIONS=%ld\n",
                 Seed, Actions, Seed, Actions);
@@ -1023,7 +1071,7 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
     int Sessions = 0;
     while (Done < Actions) {
         ++Sessions;
-        Session S(Rng, Figures);
+        Session S(Rng, Figures, Solvable);
         const long Length =
             std::min<long>(Actions - Done, SessionSteps > 0 ? SessionSteps : 200 + Rng.Below(3000));
         std::string Failure = S.Start();
@@ -1058,6 +1106,7 @@ TEST(Monkey, RandomSessionsShowWhatTheModelSays) {
                 "%ld Om boxes\n",
                 Figures.Picks, Figures.Completions, Figures.Solutions, Figures.Failures,
                 Figures.OmBoxes);
+    std::printf("monkey: %ld of %ld steps ended in a worked solution\n", Figures.SolvedSteps, Done);
     if (Report) {
         std::printf("monkey: resident memory after warm-up (%ld steps) %ld KiB, at the end %ld "
                     "KiB, growth %ld KiB\n",

@@ -385,7 +385,7 @@ TEST_F(WindowTest, OmShowsASmallModalBoxAboutTheProgram) {
     });
     QTest::mouseClick(Form->Button2, Qt::LeftButton);
     EXPECT_EQ(Title, QStringLiteral("Om Kvotarium"));
-    EXPECT_TRUE(Text.contains(QStringLiteral("Kvotarium 1.0.0")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("Kvotarium " KVOTARIUM_VERSION)));
     EXPECT_TRUE(Modal);
     // Like every other box of the program: plain text, and Ctrl+C copies caption and text.
     EXPECT_EQ(Format, Qt::PlainText);
@@ -405,7 +405,7 @@ TEST_F(WindowTest, OmGoesThroughThePlatformsMessageBox) {
     SetMessageBoxFunction(Previous);
     ASSERT_EQ(Shown.size(), 3);
     EXPECT_EQ(Shown[0], QStringLiteral("Om Kvotarium"));
-    EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Kvotarium 1.0.0\n\n")));
+    EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Kvotarium " KVOTARIUM_VERSION "\n\n")));
     EXPECT_EQ(Shown[2], QString::number(MB_OK | MB_ICONASTERISK, 16));
 }
 

@@ -91,10 +91,30 @@ TEST_P(NumberTextTest, ReadsValidTexts) {
 }
 
 TEST_P(NumberTextTest, AccumulationDoesNotRoundToNearest) {
-    // The nearest extended value to 73786976294838206451 is 2^66 - 12; reading gives 2^66 - 16,
-    // because 7378697629483820645 * 10 rounds to even before the last digit is added.
-    EXPECT_NE(BitsOf(StrToFloat(u"73786976294838206451", Settings)),
-              BitsOf(Hex(0xFFFFFFFFFFFFFFFD, 2)));
+    // Near 2^66 the extended values lie 4 apart. 7378697629483820645 is exact; times 10 it is
+    // 2^66 - 14, halfway between 2^66 - 16 and 2^66 - 12, and rounds to the even 2^66 - 16. The
+    // last digit is added to that and rounded again, so these texts miss their nearest value.
+    struct Row {
+        const char* Name;
+        std::u16string Text;
+        Extended Read;
+        Extended Nearest;
+    };
+    const Extended Minus16 = Hex(0xFFFFFFFFFFFFFFFC, 2);
+    const Extended Minus12 = Hex(0xFFFFFFFFFFFFFFFD, 2);
+    const Extended Minus8 = Hex(0xFFFFFFFFFFFFFFFE, 2);
+    const Row Rows[] = {
+        // name                                      text                      read     nearest
+        {"2^66 - 12 exactly, read one unit low", u"73786976294838206452", Minus16, Minus12},
+        {"2^66 - 10, halfway, read below the even", u"73786976294838206454", Minus12, Minus8},
+        {"2^66 - 9, read one unit low", u"73786976294838206455", Minus12, Minus8},
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(R.Name);
+        const ExtendedBits Read = BitsOf(StrToFloat(R.Text, Settings));
+        EXPECT_EQ(Read, BitsOf(R.Read));
+        EXPECT_NE(Read, BitsOf(R.Nearest));
+    }
 }
 
 struct InvalidRow {

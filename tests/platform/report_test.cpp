@@ -184,8 +184,23 @@ TEST(HandleException, ClosesAnOpenDropDownListBeforeAnythingElse) {
     EXPECT_FALSE(PopupOpenWhileShown);
 }
 
+// Round-to-nearest is the process default, so the reset is checked from each other mode. On
+// x86-64 fegetround reads only the x87 control word, which Set8087CW sets as well, so the
+// rounding of double arithmetic (the SSE unit there) is checked too.
 TEST(FloatingPointEnvironment, RoundingToNearest) {
-    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+    for (const int Mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        SCOPED_TRACE(Mode);
+        ASSERT_EQ(std::fesetround(Mode), 0);
+        ResetFloatingPointUnit();
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+        // 1 + 2^-60 is nearest to 1 (upward gives the next double); 1 + 1.5 * 2^-52 lies
+        // halfway and goes to the even 1 + 2^-51 (downward and toward zero give 1 + 2^-52).
+        volatile double One = 1.0;
+        volatile double Tiny = 0x1p-60;
+        volatile double OneAndAHalfUnits = 0x1.8p-52;
+        EXPECT_EQ(One + Tiny, 1.0);
+        EXPECT_EQ(One + OneAndAHalfUnits, 1.0 + 0x1p-51);
+    }
 }
 
 TEST(FloatingPointEnvironment, X87ExtendedPrecisionAllFaultsMasked) {

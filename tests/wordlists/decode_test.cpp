@@ -5,8 +5,12 @@
 #include "wordlists/word_lists.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,22 +171,37 @@ TEST(DecodeWordListTest, EveryEncodingFollowsTheLineRulesAtAnyPosition) {
     }
 }
 
-// The bytes of each file that we create, and what reading them back gives.
+// The bytes of each file that we create, and what reading them back gives: the lists' own
+// creation, in an empty working folder of its own.
 TEST(CreatedFileBytes, AreTheDefaultEntryInWindows1252ThenCrLf) {
+    namespace fs = std::filesystem;
+    struct EmptyWorkingFolder {
+        fs::path Previous = fs::current_path();
+        fs::path Folder = fs::path(testing::TempDir()) /
+                          ("kvotarium-created-" + std::to_string(std::random_device()()));
+        EmptyWorkingFolder() {
+            fs::create_directory(Folder);
+            fs::current_path(Folder);
+        }
+        ~EmptyWorkingFolder() {
+            fs::current_path(Previous);
+            fs::remove_all(Folder);
+        }
+    } Working;
+    const TWordLists Lists = CreateAndLoadWordLists();
     const std::string Expected[WordListCount] = {
         B({0x31, 0x0D, 0x0A}),
         "kvinner\r\n",
         "klarer \xE5 \xE5pne \xE9n pakke i l\xF8pet av\r\n",
         B({0xE5, 0x72, 0x0D, 0x0A}),
     };
-    const std::size_t Sizes[WordListCount] = {3, 9, 35, 4};
     for (const WordListInfo& Info : WordListTable) {
         const auto Index = static_cast<std::size_t>(Info.Kind);
         SCOPED_TRACE(std::string(Info.FileName));
-        const std::string Bytes = EncodeWindows1252(Info.DefaultEntry) + "\r\n";
+        std::ifstream File{fs::path(Info.FileName), std::ios::binary};
+        const std::string Bytes{std::istreambuf_iterator<char>(File), {}};
         EXPECT_EQ(Bytes, Expected[Index]);
-        EXPECT_EQ(Bytes.size(), Sizes[Index]);
-        EXPECT_EQ(DecodeWordList(Bytes), Entries{std::u16string(Info.DefaultEntry)});
+        EXPECT_EQ(Lists[Index], Entries{std::u16string(Info.DefaultEntry)});
     }
     EXPECT_EQ(WordListTable[2].DefaultEntry.size(), 33u);
 }

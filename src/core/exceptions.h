@@ -59,7 +59,8 @@ public:
     const char* what() const noexcept override { return FWhat.c_str(); }
 
     // The innermost failure of a chain of inner failures; no failure of this program carries
-    // one, so every class answers itself. The report still asks, as the design requires.
+    // one, so every class answers itself. The report still shows the innermost failure's
+    // message (ReportText), so that a failure wrapping another one day shows its cause.
     virtual const Exception& GetBaseException() const noexcept { return *this; }
 
 private:

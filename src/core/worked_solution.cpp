@@ -42,7 +42,7 @@ Extended CheckedMultiply(Extended Left, Extended Right) {
 std::optional<WorkedSolution> SolveProportion(const ProportionChoice& Choice,
                                               const TFormatSettings& Settings) {
     using namespace kvotarium::core;
-    // Step 1: every box must have a selection, tested in the order of the roles.
+    // 1. Nothing to solve until every box has a selection.
     for (const ProportionChoice::Box& Box : Choice.Boxes) {
         if (!Box.Selected) {
             return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<WorkedSolution> SolveProportion(const ProportionChoice& Choice,
     const std::u16string& T2 = Choice[ProportionRole::AskedTime].Text;
     const std::u16string& DeedText = Choice[ProportionRole::Deed].Text;
 
-    // Steps 2 and 3: the lines made of texts alone.
+    // 2. The heading and the three lines made of the texts alone, which no number can fail.
     WorkedSolution Solution;
     Solution.Lines.reserve(6);
     Solution.Lines.push_back(u"Utregning:");
@@ -66,15 +66,17 @@ std::optional<WorkedSolution> SolveProportion(const ProportionChoice& Choice,
     Solution.Lines.push_back(u"x " + UnitText + u" = (" + Q1 + u" " + UnitText + u" · " + T2 +
                              u" " + TUnit + u") : " + T1 + u" " + TUnit);
 
-    // Steps 4 to 7: t2 and t1 are read, in that order, and divided.
+    // 3. The asked time is read before the given time, so when neither is a number the box
+    //    names the asked time's text; then the ratio of the two, the line that shows it.
     const Extended Time2Value = StrToFloat(T2, Settings);
     const Extended Time1Value = StrToFloat(T1, Settings);
-    const Extended Ratio = CheckedDivide(Time2Value, Time1Value); // tall1
+    const Extended Ratio = CheckedDivide(Time2Value, Time1Value);
     Solution.Lines.push_back(u"x " + UnitText + u" = " + Q1 + u" " + UnitText + u" · " +
                              FloatToStr(Ratio, Settings));
 
-    // Steps 8 to 11: q1 is read only after the division.
-    const Extended Answer = CheckedMultiply(Ratio, StrToFloat(Q1, Settings)); // tall2
+    // 4. The quantity is read only after the division, so a given time of zero is reported
+    //    even when the quantity is no number; then the answer, its line and its sentence.
+    const Extended Answer = CheckedMultiply(Ratio, StrToFloat(Q1, Settings));
     const std::u16string AnswerText = FloatToStr(Answer, Settings);
     Solution.Lines.push_back(u"x " + UnitText + u" = " + AnswerText + u" " + UnitText);
     Solution.Answer = AnswerText + u" " + UnitText + u" " + DeedText + u" " + T2 + u" " + TUnit;

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-// The six roles of a problem, in the order of ProportionChoice::Boxes: "<Quantity> <Unit>
-// <Deed> <GivenTime> <TimeUnit>; how many <Unit> <Deed> <AskedTime> <TimeUnit>". Which control
-// shows which role is the window's business.
+// The six roles of a problem, in the order of ProportionChoice::Boxes below. The problem's
+// sentence puts them in another order: "<Quantity> <Unit> <Deed> <GivenTime> <TimeUnit>; how
+// many <Unit> <Deed> <AskedTime> <TimeUnit>". Which control shows which role is the window's
+// business.
 enum class ProportionRole : std::size_t { Quantity, Unit, GivenTime, TimeUnit, AskedTime, Deed };
 inline constexpr std::size_t ProportionRoleCount = 6;
 

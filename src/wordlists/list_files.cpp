@@ -236,9 +236,10 @@ bool FileExists(const std::string& Name) {
     if (!S_ISLNK(Status.st_mode)) {
         return !S_ISDIR(Status.st_mode);
     }
-    // 4. A link carries no directory mark here. 5. Open its target for reading; never wait
-    //    on a FIFO or take a terminal. A target that opens but is a directory is no, as it
-    //    would be for a name that is one.
+    // 4. A link: its own status says nothing about what it leads to, so its target is opened
+    //    for reading (non-blocking and without becoming the controlling terminal, so a FIFO or
+    //    a terminal never holds the start-up up). A target that does not open is no, and so
+    //    is a target that opens but is a directory, as a directory of the name itself is.
     const UniqueFd Target(::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (Target.Get() < 0) {
         return false;

@@ -8,6 +8,8 @@
 // Each iteration handles one whole set of operand pairs, so times compare per set.
 
 #include "core/extended_arithmetic.h"
+#include "core/extended_format.h"
+#include "core/x87_unit.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -35,8 +37,9 @@ const OperandSet& Operands() {
         std::mt19937_64 Random(5);
         OperandSet S;
         const auto Value = [&Random] {
-            const auto SignExponent =
-                static_cast<std::uint16_t>((Random() & 0x8000) | (16383 - 64 + Random() % 129));
+            const auto SignExponent = static_cast<std::uint16_t>(
+                (Random() & 0x8000) |
+                (kvotarium::core::ExtendedFormat::ExponentBias - 64 + Random() % 129));
             return ExtendedFromBits(SignExponent, Random() | (std::uint64_t{1} << 63));
         };
         for (std::size_t I = 0; I < SetSize; ++I) {
@@ -67,7 +70,7 @@ template <bool Divide> void Ours(benchmark::State& State) {
 BENCHMARK_TEMPLATE(Ours, false)->Name("Multiply/Ours");
 BENCHMARK_TEMPLATE(Ours, true)->Name("Divide/Ours");
 
-#if defined(__x86_64__) || defined(__i386__)
+#if KVOTARIUM_HAVE_X87
 // long double is the x87 format here: the ten bytes of the value, little-endian.
 std::vector<long double> ToUnit(const std::vector<Extended>& Values) {
     std::vector<long double> Out;

@@ -7,6 +7,7 @@
 //
 // Each iteration handles one whole input set, so times compare per set.
 
+#include "core/extended_format.h"
 #include "core/number_text.h"
 
 #include <benchmark/benchmark.h>
@@ -115,8 +116,9 @@ const std::vector<Extended>& WriteValues() {
         std::mt19937_64 Random(3);
         std::vector<Extended> V;
         for (int I = 0; I < 64; ++I) {
-            const int Low = I % 2 == 0 ? 1 : 16383 - 16;
-            const int High = I % 2 == 0 ? 32766 : 16383 + 66;
+            const int Low = I % 2 == 0 ? 1 : kvotarium::core::ExtendedFormat::ExponentBias - 16;
+            const int High =
+                I % 2 == 0 ? 32766 : kvotarium::core::ExtendedFormat::ExponentBias + 66;
             const auto Biased = static_cast<std::uint16_t>(
                 Low + static_cast<int>(Random() % static_cast<std::uint64_t>(High - Low + 1)));
             const std::uint64_t Significand = Random() | (std::uint64_t{1} << 63);
@@ -133,7 +135,8 @@ const std::vector<long double>& WriteValuesLibc() {
     static const std::vector<long double> Values = [] {
         std::vector<long double> V;
         for (const Extended Value : WriteValues()) {
-            const int Exponent = (ExtendedSignExponent(Value) & 0x7FFF) - 16383 - 63;
+            const int Exponent = (ExtendedSignExponent(Value) & 0x7FFF) -
+                                 kvotarium::core::ExtendedFormat::ExponentBias - 63;
             V.push_back(std::ldexp(static_cast<long double>(ExtendedSignificand(Value)), Exponent));
         }
         return V;

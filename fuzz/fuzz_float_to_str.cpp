@@ -23,28 +23,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     const TFormatSettings Settings{(Data[10] & 1) != 0 ? u'.' : u','};
-    const ExtendedBits Bits = ExtendedBits::FromBytes(Data);
-    const Extended Value = Bits.Value();
+    const Extended Value = ExtendedFromTenBytes(Data);
+    const ExtendedBits Bits = BitsOf(Value);
 
     std::u16string Text;
     try {
         Text = FloatToStr(Value, Settings);
     } catch (...) {
-        FUZZ_CHECK(false, "FloatToStr threw for %04X:%016llX",
-                   Bits.Exponent | (Bits.Negative ? 0x8000u : 0u),
+        FUZZ_CHECK(false, "FloatToStr threw for %04X:%016llX", ExtendedSignExponent(Value),
                    static_cast<unsigned long long>(Bits.Significand));
     }
     FUZZ_CHECK(Text.size() <= 23, "%zu characters: %s", Text.size(), Show(Text).c_str());
 
-    switch (Bits.Classify()) {
-    case ExtendedBits::Kind::Unnormal:
-    case ExtendedBits::Kind::PseudoInfinity:
-    case ExtendedBits::Kind::PseudoNaN:
+    switch (Classify(Bits)) {
+    case Encoding::Unnormal:
+    case Encoding::PseudoInfinity:
+    case Encoding::PseudoNaN:
         FUZZ_CHECK(Text == u"NAN", "invalid encoding %04X:%016llX wrote %s",
-                   Bits.Exponent | (Bits.Negative ? 0x8000u : 0u),
-                   static_cast<unsigned long long>(Bits.Significand), Show(Text).c_str());
+                   ExtendedSignExponent(Value), static_cast<unsigned long long>(Bits.Significand),
+                   Show(Text).c_str());
         break;
-    case ExtendedBits::Kind::PseudoDenormal:
+    case Encoding::PseudoDenormal:
         FUZZ_CHECK(Text == u"0", "pseudo-denormal %016llX wrote %s",
                    static_cast<unsigned long long>(Bits.Significand), Show(Text).c_str());
         break;

@@ -18,6 +18,7 @@
 //      gives the value within 15 significant digits, except where the 15-digit rounding of the
 //      largest values lies beyond the range (1.18973149535723E4932 reads as an overflow).
 #include "core/number_text.h"
+#include "core/x87_unit.h"
 #include "fuzz_support.h"
 #include "number_oracle.h"
 
@@ -61,8 +62,9 @@ void CheckForeignEnvironment(std::u16string_view Text, const TFormatSettings& Se
     std::feclearexcept(FE_ALL_EXCEPT);
     fpu_control_t Foreign;
     _FPU_GETCW(Foreign);
-#if defined(__x86_64__) || defined(__i386__)
-    Foreign = static_cast<fpu_control_t>((Foreign & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+#if KVOTARIUM_HAVE_X87
+    Foreign = static_cast<fpu_control_t>((Foreign & ~kvotarium::x87::PrecisionControl) |
+                                         kvotarium::x87::Precision53);
     _FPU_SETCW(Foreign);
 #endif
 

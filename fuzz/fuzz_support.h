@@ -5,8 +5,11 @@
 //
 // Does not: judge results. Each target states its own properties.
 
+#include "core/extended_format.h"
 #include "core/number_text.h"
+#include "extended_bits.h" // tests/core: the one ExtendedBits
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -67,71 +70,47 @@ inline std::string Show(std::u16string_view Text) {
     return Out;
 }
 
-// The 80-bit extended format, field by field: 1 sign bit, 15 exponent bits biased by 16383,
-// a 64-bit significand whose top bit is the explicit integer bit. The fuzz targets need the
-// fields to tell the encodings apart that the hardware calls invalid.
-struct ExtendedBits {
-    static constexpr int ExponentBits = 15;
-    static constexpr int SignificandBits = 64;
-    static constexpr unsigned MaxExponent = (1u << ExponentBits) - 1;
-    static constexpr std::uint64_t IntegerBit = std::uint64_t{1} << (SignificandBits - 1);
-
-    bool Negative = false;
-    unsigned Exponent = 0;         // biased
-    std::uint64_t Significand = 0; // integer bit included
-
-    enum class Kind {
-        Zero,
-        Subnormal,
-        PseudoDenormal, // exponent 0, integer bit set: the hardware reads it as exponent 1
-        Normal,
-        Unnormal, // exponent neither 0 nor all ones, integer bit clear: invalid operand
-        Infinity,
-        PseudoInfinity, // exponent all ones, significand 0: invalid operand
-        PseudoNaN,      // exponent all ones, integer bit clear, fraction not 0: invalid operand
-        NaN,
-    };
-
-    static ExtendedBits Of(Extended Value) {
-        ExtendedBits Bits;
-        Bits.Significand = ExtendedSignificand(Value);
-        Bits.Negative = (ExtendedSignExponent(Value) >> ExponentBits) != 0;
-        Bits.Exponent = ExtendedSignExponent(Value) & MaxExponent;
-        return Bits;
-    }
-
-    Extended Value() const {
-        return ExtendedFromBits(
-            static_cast<std::uint16_t>((Negative ? 1u << ExponentBits : 0u) | Exponent),
-            Significand);
-    }
-
-    static ExtendedBits FromBytes(const std::uint8_t* Ten) {
-        ExtendedBits Bits;
-        for (int I = 7; I >= 0; --I) {
-            Bits.Significand = (Bits.Significand << 8) | Ten[I];
-        }
-        const unsigned SignExponent = Ten[8] | (unsigned{Ten[9]} << 8);
-        Bits.Negative = (SignExponent >> ExponentBits) != 0;
-        Bits.Exponent = SignExponent & MaxExponent;
-        return Bits;
-    }
-
-    Kind Classify() const {
-        const bool Integer = (Significand & IntegerBit) != 0;
-        const std::uint64_t Fraction = Significand & ~IntegerBit;
-        if (Exponent == 0) {
-            return Significand == 0 ? Kind::Zero : Integer ? Kind::PseudoDenormal : Kind::Subnormal;
-        }
-        if (Exponent == MaxExponent) {
-            if (!Integer) {
-                return Fraction == 0 ? Kind::PseudoInfinity : Kind::PseudoNaN;
-            }
-            return Fraction == 0 ? Kind::Infinity : Kind::NaN;
-        }
-        return Integer ? Kind::Normal : Kind::Unnormal;
-    }
+// How the x87 unit sees an encoding, finer than the core's KindOf: the fuzz targets tell apart
+// the encodings that the hardware calls invalid.
+enum class Encoding {
+    Zero,
+    Subnormal,
+    PseudoDenormal, // exponent 0, integer bit set: the hardware reads it as exponent 1
+    Normal,
+    Unnormal, // exponent neither 0 nor all ones, integer bit clear: invalid operand
+    Infinity,
+    PseudoInfinity, // exponent all ones, significand 0: invalid operand
+    PseudoNaN,      // exponent all ones, integer bit clear, fraction not 0: invalid operand
+    NaN,
 };
+
+inline Encoding Classify(const ExtendedBits& Bits) {
+    using kvotarium::core::ExtendedFormat;
+    const bool Integer = (Bits.Significand & ExtendedFormat::IntegerBit) != 0;
+    const std::uint64_t Fraction = Bits.Significand & ~ExtendedFormat::IntegerBit;
+    if (Bits.BiasedExponent == 0) {
+        return Bits.Significand == 0 ? Encoding::Zero
+               : Integer             ? Encoding::PseudoDenormal
+                                     : Encoding::Subnormal;
+    }
+    if (Bits.BiasedExponent == ExtendedFormat::ExponentAllOnes) {
+        if (!Integer) {
+            return Fraction == 0 ? Encoding::PseudoInfinity : Encoding::PseudoNaN;
+        }
+        return Fraction == 0 ? Encoding::Infinity : Encoding::NaN;
+    }
+    return Integer ? Encoding::Normal : Encoding::Unnormal;
+}
+
+// Ten bytes as the x87 unit stores a value: the significand little-endian, then sign and
+// exponent.
+inline Extended ExtendedFromTenBytes(const std::uint8_t* Ten) {
+    std::uint64_t Significand = 0;
+    for (int I = 7; I >= 0; --I) {
+        Significand = (Significand << 8) | Ten[I];
+    }
+    return ExtendedFromBits(static_cast<std::uint16_t>(Ten[8] | (Ten[9] << 8)), Significand);
+}
 
 // The judges compute with the C library's long double. On x86-64 that is the x87 format itself;
 // on arm64 and s390x it is IEEE binary128, whose 113-bit significand and 15-bit exponent hold
@@ -142,12 +121,14 @@ static_assert(LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384 && LDBL_MIN_EXP <= -1
 // An extended value of a canonical encoding (zero, subnormal, normal, infinity, NaN) as the
 // same value in long double, exactly.
 inline long double ToLongDouble(Extended Value) {
-    const ExtendedBits Bits = ExtendedBits::Of(Value);
+    using kvotarium::core::ExtendedFormat;
+    const ExtendedBits Bits = BitsOf(Value);
     long double Magnitude = 0;
-    if (Bits.Exponent == ExtendedBits::MaxExponent) {
+    if (Bits.BiasedExponent == ExtendedFormat::ExponentAllOnes) {
         Magnitude = (Bits.Significand << 1) == 0 ? HUGE_VALL : std::nanl("");
     } else {
-        const int Exponent = static_cast<int>(Bits.Exponent == 0 ? 1 : Bits.Exponent) - 16383 - 63;
+        const int Exponent = std::max<int>(Bits.BiasedExponent, 1) - ExtendedFormat::ExponentBias -
+                             ExtendedFormat::SignificandShift;
         Magnitude = std::ldexp(static_cast<long double>(Bits.Significand), Exponent);
     }
     return Bits.Negative ? -Magnitude : Magnitude;

@@ -4,9 +4,10 @@
 //
 // The calculation's own arithmetic is integer code (core/) that rounds as an x87 unit with a
 // 64-bit significand does, so its results never depend on this environment. The shell still
-// keeps the hardware in one known state, as the system defines it: every fault masked (a
-// fault never traps, it only leaves a sticky flag behind), rounding to nearest, and on an x87
-// unit a 64-bit significand. It loads this at start-up, again after Qt has created a window
+// keeps the hardware in one known state, so that no library the program loads can make a fault
+// trap or change how a value it computes rounds: every fault masked (a fault never traps, it
+// only leaves a sticky flag behind), rounding to nearest, and on an x87 unit a 64-bit
+// significand. It loads this at start-up, again after Qt has created a window
 // (a plug-in may change the control word), and after every reported failure, so that no flag
 // or changed mode is carried into what runs next.
 //
@@ -15,26 +16,18 @@
 //
 // Does not: trap on faults, or touch the SSE unit beyond its rounding mode and flags.
 
+#include "core/x87_unit.h"
+
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define KVOTARIUM_HAVE_X87 1
-#else
-#define KVOTARIUM_HAVE_X87 0
-#endif
-
 // Whether this machine has an x87 unit whose control word the functions below read and load.
-inline constexpr bool HasX87Unit = KVOTARIUM_HAVE_X87 != 0;
+inline constexpr bool HasX87Unit = kvotarium::x87::HasUnit;
 
-// x87 control word: bits 0-5 mask the six faults (all masked); bit 6 is reserved; bits 8-9
-// are the precision control (3: 64-bit significand); bits 10-11 the rounding control (0: to
-// nearest); bit 12, infinity control, is ignored by the processor and kept set as the
-// run-time library we follow does.
-inline constexpr std::uint16_t Default8087CW = 0x133F;
+// The x87 control word the program keeps; its fields are in core/x87_unit.h.
+inline constexpr std::uint16_t Default8087CW = kvotarium::x87::ProgramControlWord;
 
-// The bits of the control word that the processor honours (bit 6 and bits 13-15 are not
-// guaranteed to read back as written).
-inline constexpr std::uint16_t ControlWordMeaningfulBits = 0x1F3F;
+// The bits of the control word that the processor honours.
+inline constexpr std::uint16_t ControlWordMeaningfulBits = kvotarium::x87::MeaningfulBits;
 
 // The current x87 control word; 0 on a processor without an x87 unit.
 std::uint16_t Get8087CW() noexcept;

@@ -123,7 +123,7 @@ Extended Magnitude(Extended V) {
 }
 
 TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
-#ifndef KVOTARIUM_HAVE_X87
+#if !KVOTARIUM_HAVE_X87
     GTEST_SKIP() << "no x87 unit on this machine to check the exact model against; the model "
                     "is checked on x86-64";
 #else
@@ -135,7 +135,8 @@ TEST(ExactModel, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
     int Failures = 0;
     for (int I = 0; I < 20000 && Failures < 10; ++I) {
         const bool Low = I % 2 == 0;
-        const Extended A = RandomFinite(Random, Low ? 0 : 16383 + 8000, Low ? 8500 : 32766);
+        const Extended A =
+            RandomFinite(Random, Low ? 0 : ExtendedFormat::ExponentBias + 8000, Low ? 8500 : 32766);
         const Extended B = RandomFinite(Random, Low ? 0 : 8000, Low ? 8500 : 32766);
         const Extended AbsA = Magnitude(A);
         const Extended AbsB = Magnitude(B);
@@ -170,11 +171,12 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
     const auto Unpack = [](Extended V) {
         const ExtendedBits B = BitsOf(V);
         const int Shift = std::countl_zero(B.Significand);
-        return core::Unpacked{B.Significand << Shift,
-                              std::max<int>(B.BiasedExponent, 1) - 16383 - 63 - Shift};
+        return core::Unpacked{B.Significand << Shift, std::max<int>(B.BiasedExponent, 1) -
+                                                          ExtendedFormat::ExponentBias -
+                                                          ExtendedFormat::SignificandShift - Shift};
     };
     int Failures = 0;
-#ifdef KVOTARIUM_HAVE_X87
+#if KVOTARIUM_HAVE_X87
     constexpr int Pairs = 40000;
 #else
     constexpr int Pairs = 10000;
@@ -186,8 +188,8 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
         if (Kind != 0) {
             // Exponents chosen so that A * B (Kind 1, 2) or A / B (Kind 3) is near 2^-16382.
             const int EA = BitsOf(A).BiasedExponent;
-            const int Target =
-                Kind == 3 ? EA + 16382 + Near(Random) : 1 + 16383 - EA + Near(Random);
+            const int Target = Kind == 3 ? EA + ExtendedFormat::ExponentBias - 1 + Near(Random)
+                                         : 1 + ExtendedFormat::ExponentBias - EA + Near(Random);
             if (Target < 1 || Target > 32766) {
                 continue;
             }
@@ -201,7 +203,7 @@ TEST(IntegerArithmetic, RoundsProductsAndQuotientsAsTheFloatingPointUnitDoes) {
             core::Divide(Unpack(A), UB, core::Reciprocal(UB.Significand), Quotient);
         const Extended OurProduct = ProductFinite ? core::Pack(Product, false) : Infinity;
         const Extended OurQuotient = QuotientFinite ? core::Pack(Quotient, false) : Infinity;
-#ifdef KVOTARIUM_HAVE_X87
+#if KVOTARIUM_HAVE_X87
         const Extended ModelProduct = x87_oracle::Multiply(A, B).Value;
         const Extended ModelQuotient = x87_oracle::Divide(A, B).Value;
 #else
@@ -456,8 +458,9 @@ std::vector<Extended> WriteValues(Inputs& In) {
         return FromBits(In.Chance(50), Biased, In.Bits64() | (std::uint64_t{1} << 63));
     };
     for (int I = 0; I < 4000; ++I) {
-        Values.push_back(Random(1, 32766));                 // the whole range
-        Values.push_back(Random(16383 - 100, 16383 + 100)); // around 10^-30 to 10^30
+        Values.push_back(Random(1, 32766)); // the whole range
+        Values.push_back(Random(ExtendedFormat::ExponentBias - 100,
+                                ExtendedFormat::ExponentBias + 100)); // around 10^-30 to 10^30
     }
     // Near powers of ten: the 10^18 carry and the exact decision of E.
     for (int I = 0; I < 600; ++I) {

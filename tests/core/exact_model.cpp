@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exact_model.h"
 
+#include "core/extended_format.h"
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -232,7 +234,7 @@ int Compare(const BigNat& A, const BigNat& B) {
 
 namespace {
 
-constexpr int Bias = 16383;
+constexpr int Bias = kvotarium::core::ExtendedFormat::ExponentBias;
 constexpr int LowestNormalTop = 1 - Bias; // leading bit of the smallest normal: 2^-16382
 constexpr int Quantum = 1 - Bias - 63;    // the smallest subnormal: 2^-16445
 constexpr int HighestTop = Bias;          // leading bit of the largest finite: 2^16383

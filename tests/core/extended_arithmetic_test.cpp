@@ -185,16 +185,18 @@ private:
 
     // Normal operands whose product's biased exponent lies near Target (which may lie below 1).
     Pair AimProduct(int Target) {
-        const int EA = Int(std::max(1, Target - 16383 + 1), std::min(0x7FFE, Target + 16383 - 1));
-        const int EB = std::clamp(Target - EA + 16383, 1, 0x7FFE);
+        const int EA = Int(std::max(1, Target - ExtendedFormat::ExponentBias + 1),
+                           std::min(0x7FFE, Target + ExtendedFormat::ExponentBias - 1));
+        const int EB = std::clamp(Target - EA + ExtendedFormat::ExponentBias, 1, 0x7FFE);
         return {FromBits(Negative(), static_cast<std::uint16_t>(EA), Significand()),
                 FromBits(Negative(), static_cast<std::uint16_t>(EB), Significand())};
     }
 
     // Normal operands whose quotient's biased exponent lies near Target.
     Pair AimQuotient(int Target) {
-        const int EA = Int(std::max(1, Target - 16383 + 1), std::min(0x7FFE, Target + 16383 - 1));
-        const int EB = std::clamp(EA - Target + 16383, 1, 0x7FFE);
+        const int EA = Int(std::max(1, Target - ExtendedFormat::ExponentBias + 1),
+                           std::min(0x7FFE, Target + ExtendedFormat::ExponentBias - 1));
+        const int EB = std::clamp(EA - Target + ExtendedFormat::ExponentBias, 1, 0x7FFE);
         return {FromBits(Negative(), static_cast<std::uint16_t>(EA), Significand()),
                 FromBits(Negative(), static_cast<std::uint16_t>(EB), Significand())};
     }
@@ -236,7 +238,7 @@ private:
 
 // ---- The oracle ----
 
-#ifdef KVOTARIUM_HAVE_X87
+#if KVOTARIUM_HAVE_X87
 long long PairCount() {
     const char* Text = std::getenv("KVOTARIUM_ARITHMETIC_PAIRS");
     return Text != nullptr ? std::strtoll(Text, nullptr, 10) : 1'000'000;
@@ -263,7 +265,7 @@ bool AgreesWithTheUnit(bool Divide, Extended A, Extended B) {
 #endif
 
 TEST(ExtendedArithmetic, EverySpecialPairGivesTheUnitsBitsAndFaults) {
-#ifndef KVOTARIUM_HAVE_X87
+#if !KVOTARIUM_HAVE_X87
     GTEST_SKIP() << "no x87 unit on this machine to serve as the oracle; the bits are checked on "
                     "x86-64, and KnownAnswers and the exact model run here";
 #else
@@ -285,7 +287,7 @@ TEST(ExtendedArithmetic, EverySpecialPairGivesTheUnitsBitsAndFaults) {
 }
 
 TEST(ExtendedArithmetic, RandomAndAimedPairsGiveTheUnitsBitsAndFaults) {
-#ifndef KVOTARIUM_HAVE_X87
+#if !KVOTARIUM_HAVE_X87
     GTEST_SKIP() << "no x87 unit on this machine to serve as the oracle; the bits are checked on "
                     "x86-64, and KnownAnswers and the exact model run here";
 #else

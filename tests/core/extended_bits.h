@@ -5,10 +5,14 @@
 // tests write expected values down: by fields, as a hex float, or as an exact double.
 
 #include "core/extended.h"
+#include "core/extended_format.h"
 
 #include <bit>
 #include <cstdint>
 #include <ostream>
+
+// The format's facts (widths, bias) for every test, from their one home.
+using kvotarium::core::ExtendedFormat;
 
 struct ExtendedBits {
     bool Negative = false;
@@ -22,21 +26,20 @@ struct ExtendedBits {
     }
 };
 
-inline ExtendedBits BitsOf(Extended Value) {
-    const std::uint16_t SignExponent = ExtendedSignExponent(Value);
-    return {(SignExponent & 0x8000) != 0, static_cast<std::uint16_t>(SignExponent & 0x7FFF),
-            ExtendedSignificand(Value)};
+constexpr ExtendedBits BitsOf(Extended Value) {
+    const kvotarium::core::ExtendedFields Fields = kvotarium::core::Decompose(Value);
+    return {Fields.Negative, Fields.BiasedExponent, Fields.Significand};
 }
 
 constexpr Extended FromBits(bool Negative, std::uint16_t BiasedExponent,
                             std::uint64_t Significand) {
-    return ExtendedFromBits(static_cast<std::uint16_t>((Negative ? 0x8000 : 0) | BiasedExponent),
-                            Significand);
+    return kvotarium::core::Compose({Negative, BiasedExponent, Significand});
 }
 
 constexpr Extended Negated(Extended Value) {
-    return ExtendedFromBits(static_cast<std::uint16_t>(ExtendedSignExponent(Value) ^ 0x8000),
-                            ExtendedSignificand(Value));
+    return ExtendedFromBits(
+        static_cast<std::uint16_t>(ExtendedSignExponent(Value) ^ ExtendedFormat::SignBit),
+        ExtendedSignificand(Value));
 }
 
 // Significand * 2^Exponent, which must be an extended value (normal or subnormal) exactly: the
@@ -46,7 +49,7 @@ constexpr Extended Hex(std::uint64_t Significand, int Exponent) {
         return Extended();
     }
     const int Shift = std::countl_zero(Significand);
-    int Biased = Exponent - Shift + 63 + 16383;
+    int Biased = Exponent - Shift + ExtendedFormat::SignificandShift + ExtendedFormat::ExponentBias;
     Significand <<= Shift;
     if (Biased < 1) { // subnormal
         Significand >>= 1 - Biased;

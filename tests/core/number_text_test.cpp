@@ -3,6 +3,7 @@
 // decimal separator, the failure message, and the caller's floating-point environment.
 
 #include "core/number_text.h"
+#include "core/x87_unit.h"
 #include "extended_bits.h"
 
 #include <cfenv>
@@ -245,7 +246,7 @@ TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
 
 // The conversions are integer arithmetic and must neither depend on nor disturb the caller's
 // floating-point environment. Only the x87 unit has one that could leak into extended values.
-#if defined(__x86_64__) || defined(__i386__)
+#if KVOTARIUM_HAVE_X87
 // Words of the x87 control and status registers as glibc's fenv_t holds them.
 struct FpState {
     unsigned short Control;
@@ -261,7 +262,9 @@ struct FpState {
 FpState CurrentFpState() {
     std::fenv_t Env;
     std::fegetenv(&Env);
-    return {Env.__control_word, static_cast<unsigned short>(Env.__status_word & 0x3F), Env.__mxcsr};
+    return {Env.__control_word,
+            static_cast<unsigned short>(Env.__status_word & kvotarium::x87::AllFaults),
+            Env.__mxcsr};
 }
 
 void SetX87Control(unsigned short Control) {
@@ -281,7 +284,8 @@ void UnderHostileEnvironment(bool Trap, Action&& Run, FpState& Before, FpState& 
     }
     unsigned short Control;
     asm volatile("fnstcw %0" : "=m"(Control));
-    SetX87Control(static_cast<unsigned short>((Control & ~0x0300) | 0x0200)); // 53-bit
+    SetX87Control(static_cast<unsigned short>((Control & ~kvotarium::x87::PrecisionControl) |
+                                              kvotarium::x87::Precision53));
     if (Trap) {
         feenableexcept(FE_ALL_EXCEPT);
     }

@@ -4,30 +4,29 @@
 // control word of our choosing (every fault masked, 64-bit significand, rounding to nearest),
 // with the exception flags it raised. The program's own arithmetic never runs on the unit.
 //
-// KVOTARIUM_HAVE_X87 says whether this machine has the unit; without it there is no oracle and
-// the tests that need one skip, saying so.
+// KVOTARIUM_HAVE_X87 (core/x87_unit.h) says whether this machine has the unit; without it there
+// is no oracle and the tests that need one skip, saying so.
 
 #include "core/extended.h"
+#include "core/x87_unit.h"
 
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define KVOTARIUM_HAVE_X87 1
+#if KVOTARIUM_HAVE_X87
 
 #include <cstring>
 
 namespace x87_oracle {
 
-// Status-word flags: invalid operation, denormal operand, zero divide, overflow, underflow,
-// precision.
-constexpr std::uint16_t Invalid = 0x01;
-constexpr std::uint16_t ZeroDivide = 0x04;
-constexpr std::uint16_t Overflow = 0x08;
-constexpr std::uint16_t Precision = 0x20;
+// The status word's flags that the tests expect.
+using kvotarium::x87::Invalid;
+using kvotarium::x87::Overflow;
+using kvotarium::x87::Precision;
+using kvotarium::x87::ZeroDivide;
 
 // The unit's own control word after FNINIT: every fault masked, a 64-bit significand, rounding
-// to nearest. Its fields are described once, with Default8087CW in src/platform/fpu.h.
-constexpr std::uint16_t ControlWord = 0x037F;
+// to nearest.
+constexpr std::uint16_t ControlWord = kvotarium::x87::InitialControlWord;
 
 // The unit's 10-byte memory layout: little-endian significand, then sign and exponent.
 struct Memory80 {
@@ -97,7 +96,7 @@ inline Outcome Operate(bool Divide, Extended A, Extended B) {
                      : [left] "m"(Left), [right] "m"(Right), [control] "m"(Control)
                      : "st", "st(1)", "memory");
     }
-    return {FromMemory(Result), static_cast<std::uint16_t>(Status & 0x3F)};
+    return {FromMemory(Result), static_cast<std::uint16_t>(Status & kvotarium::x87::AllFaults)};
 }
 
 inline Outcome Multiply(Extended A, Extended B) {

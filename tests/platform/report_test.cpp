@@ -232,7 +232,7 @@ TEST(FloatingPointEnvironment, AReportedFailureRestoresTheX87ControlWord) {
         GTEST_SKIP() << "this machine has no x87 unit, so there is no control word to restore";
     }
     RecordedBoxes Recorded;
-    Set8087CW(0x027F); // 53-bit precision control, as a foreign library might leave it
+    Set8087CW(kvotarium::x87::DoublePrecisionControlWord);
     volatile long double Zero = 0.0L;
     volatile long double Quotient = 1.0L / Zero; // masked: only sets the x87 zero-divide flag
     (void)Quotient;

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Shared by run.sh and test.sh: finding the project and installing what is missing.
-# Source it; it defines functions only.
+# Shared by run.sh, test.sh, soak.sh and cross.sh: finding the project, installing what is
+# missing, building, and the settings of the cross builds. Source it; it defines functions
+# (and kv_root) only.
 
 kv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 

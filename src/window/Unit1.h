@@ -3,6 +3,17 @@
 // The main window TForm1: the word problem laid out as a sentence in six editable drop-down
 // boxes, the question line, the worked solution and the answer.
 //
+// Which control plays which role (the names are the program's defined names and stay):
+//   ComboBox1  quantity     (mengde.txt)      ComboBox2  unit       (enhet.txt)
+//   ComboBox3  given time   (mengde.txt)      ComboBox4  time unit  (tidsenhet.txt)
+//   ComboBox5  asked time   (mengde.txt)      ComboBox6  deed       (gjerning.txt)
+//   Edit1      the question line ", hvor mange <unit> <deed>"
+//   Edit3      the echo of the time unit, after the asked time
+//   Edit2      the answer sentence            Memo1      the worked solution
+// Read as the sentence they make: ComboBox1 ComboBox2 ComboBox6 ComboBox3 ComboBox4, then Edit1
+// ComboBox5 Edit3: "1 kvinner klarer å åpne én pakke i løpet av 1 år, hvor mange kvinner klarer
+// å åpne én pakke i løpet av 2 år".
+//
 // Its work is small and fixed: FormCreate fills the boxes from the word-list files; each change
 // handler refreshes the field it is responsible for and then triggers the recalculation through
 // the click action of the hidden button Button1; Button1Click solves the problem the boxes

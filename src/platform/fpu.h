@@ -4,12 +4,12 @@
 //
 // The calculation's own arithmetic is integer code (core/) that rounds as an x87 unit with a
 // 64-bit significand does, so its results never depend on this environment. The shell still
-// keeps the hardware in one known state, so that no library the program loads can make a fault
-// trap or change how a value it computes rounds: every fault masked (a fault never traps, it
+// keeps the hardware in one known state, because a fault that trapped in Qt or a library would
+// end the program instead of reaching the report: every fault masked (a fault never traps, it
 // only leaves a sticky flag behind), rounding to nearest, and on an x87 unit a 64-bit
-// significand. It loads this at start-up, again after Qt has created a window
-// (a plug-in may change the control word), and after every reported failure, so that no flag
-// or changed mode is carried into what runs next.
+// significand. It loads this at start-up, again after Qt has created a window (a plug-in may
+// change the control word), and after every reported failure, so that no flag or changed mode
+// is carried into what runs next.
 //
 // Where the machine has no x87 unit (arm64, s390x ...) the x87 steps do nothing, and what
 // remains is the portable part: the <cfenv> flags and rounding mode.

@@ -38,9 +38,10 @@
 // KVOTARIUM_MONKEY_ACTIONS sets the number of steps (default 20000), KVOTARIUM_MONKEY_SESSION_STEPS
 // the length of every session (default random). KVOTARIUM_MONKEY_REPORT=1 prints resident memory
 // for the soak (scripts/soak.sh). KVOTARIUM_MONKEY_SOLVABLE=1 gives every session lists that allow
-// worked solutions: no list is empty, and most quantities are whole numbers, which read under
-// either separator. The soak sets it, because a session whose lists allow no solution never
-// writes the answer or the memo, the path every real user takes.
+// worked solutions: no list is empty, and six in seven quantities are sure numbers (whole, not
+// zero, read alike under either separator), the seventh one that fails. The soak sets it, because a
+// session whose lists allow no solution never writes the answer or the memo, the path every real
+// user takes.
 
 #include "core/worked_solution.h"
 #include "platform/application.h"
@@ -364,8 +365,8 @@ void Session::WriteLists() {
         }
         if (FSolvable && L == 0) {
             // 7 to 14 quantities, one in seven of them failing and the rest sure numbers, in
-            // random order: three quantity boxes picked at random all hold sure numbers in
-            // more than (6/7)^3, 63 %, of the picks, and the error boxes still come.
+            // random order: three quantity boxes picked at random all hold sure numbers in at
+            // least (6/7)^3, 63 %, of the picks, and the error boxes still come.
             const int Count = 7 + FRng.Below(8);
             const int Failing = Count / 7;
             for (int I = 0; I < Count; ++I) {

@@ -63,9 +63,18 @@ POOLS = {
     "tidsenhet.txt": ["år", "ÅR", "århundre", "uke", "", " dag ", "dager"],
 }
 RANDOM_CHARACTERS = "0123456789,.,.EEe-- æøåÆØÅk"
-# xdotool types a capital letter outside ASCII as its small one; with Shift held it is typed
-# as the user types it.
-SHIFTED_KEYSYMS = {"Æ": "AE", "Ø": "Ooblique", "Å": "Aring"}
+# The marker typed into an empty field to read it (read_field).
+MARKER = "#"
+
+
+def typed_characters():
+    """Every character the monkey can type: the random ones, the marker, and each character
+    of the lists in both cases (random_text types prefixes of entries in mixed case)."""
+    characters = set(RANDOM_CHARACTERS + MARKER)
+    for entries in POOLS.values():
+        for character in "".join(entries):
+            characters |= {character.lower(), character.upper()}
+    return "".join(sorted(characters))
 
 
 def center(rect):
@@ -279,9 +288,7 @@ class Monkey:
             before = len(self.expected_boxes)
             if model is not None:
                 model()
-            if key[5:] in SHIFTED_KEYSYMS:
-                self.display.key("shift+" + SHIFTED_KEYSYMS[key[5:]])
-            elif key.startswith("type:"):
+            if key.startswith("type:"):
                 self.display.type(key[5:])
             else:
                 self.display.key(key)
@@ -397,10 +404,10 @@ class Monkey:
         self.click(FIELDS[name])
         if self.fields[name] == "":
             self.display.key("End")
-            self.display.type("#")
+            self.display.type(MARKER)
             copied = self.display.copy("ctrl+a")
             self.display.key("End", "BackSpace")
-            return copied[:-1] if copied.endswith("#") else copied + " (no marker)"
+            return copied[:-1] if copied.endswith(MARKER) else copied + " (no marker)"
         return self.display.copy("ctrl+a")
 
     def check(self, action, full):
@@ -472,10 +479,11 @@ def run(program, solver_path, seed, steps, folder):
     solver = Solver(solver_path)
     try:
         with VirtualDisplay() as display:
-            # A Norwegian keyboard has keys for æøå. Without them xdotool remaps a spare key
-            # for each such character while it types, and keys that follow such a remap may
-            # reach the program before it has read the new key map.
-            display.run("setxkbmap", "-layout", "no")
+            # A Norwegian keyboard has keys for æøå; the few other characters the monkey types
+            # (é, É) get spare keys of their own, all before the program reads the key map.
+            # Every character is then typed on its own key, with Shift for a capital, and
+            # arrives as typed.
+            display.use_keyboard("no", typed_characters())
             with Program(display, program, folder, {"LC_ALL": locale}) as app:
                 run_session(rng, app, solver, separator, lists, steps)
     finally:

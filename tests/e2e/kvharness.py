@@ -34,6 +34,7 @@ program on a virtual display, saves a PNG of its window and closes it (scripts/r
 import argparse
 import ctypes
 import ctypes.util
+import locale
 import os
 import re
 import shlex
@@ -124,6 +125,19 @@ def require(*tools):
     missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         raise Skip("missing tools: " + ", ".join(missing))
+
+
+def require_locale(name):
+    """Skips unless the locale is generated: without it the program falls back to the C locale's
+    number format, and a test that expects another one would fail for the machine's sake."""
+    saved = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, name)
+    except locale.Error:
+        raise Skip(f"the locale {name} is not generated (scripts/test.sh generates it)") \
+            from None
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
 
 
 def poll(what, condition, timeout=20.0, interval=0.1):

@@ -32,7 +32,7 @@ import time
 
 import kvharness
 from kvharness import (add_program_arguments, folder_snapshot, HarnessError, poll, Program, require,
-                       run_test, use_program_arguments, VirtualDisplay)
+                       require_locale, run_test, use_program_arguments, VirtualDisplay)
 
 ERROR_CAPTION = "kvotarium"
 OM_CAPTION = "Om Kvotarium"
@@ -474,6 +474,7 @@ def run(program, solver_path, seed, steps, folder):
     rng = random.Random(seed)
     separator = rng.choice([",", "."])
     locale = "nb_NO.UTF-8" if separator == "," else "en_US.UTF-8"
+    require_locale(locale)
     lists = write_lists(rng, folder)
     before = folder_snapshot(folder)
     solver = Solver(solver_path)

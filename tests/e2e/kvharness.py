@@ -45,28 +45,18 @@ import tempfile
 import time
 import traceback
 
+import layout
+
 SKIP = 77
 
-MAIN_CAPTION = "Kvotarium"
+MAIN_CAPTION = layout.CAPTION
 
 # Every time-out below is multiplied by this, for machines slower than any we know of.
 WAIT_SCALE = float(os.environ.get("KVOTARIUM_E2E_WAIT_SCALE", "1") or "1")
 
-# Where a user clicks on each control: a point inside it, in client-area pixels at 96 dpi (the
-# window's designed layout; the drop-down boxes are clicked in their text field, left of the
-# arrow).
-CONTROL_POINTS = {
-    "ComboBox1": (20, 18),
-    "ComboBox2": (90, 18),
-    "ComboBox6": (180, 18),
-    "ComboBox3": (460, 18),
-    "ComboBox4": (530, 18),
-    "ComboBox5": (460, 47),
-    "Edit1": (200, 47),
-    "Edit3": (590, 47),
-    "Memo1": (300, 110),
-    "Edit2": (300, 169),
-}
+# Where a user clicks on each control that a user can reach, in client-area pixels at 96 dpi.
+CONTROL_POINTS = {control.name: layout.click_point(control.name)
+                  for control in layout.CONTROLS if control.role is not None}
 
 
 # The command words before the program (none: it runs natively), and the factor by which every

@@ -31,6 +31,7 @@ import tempfile
 import time
 
 import kvharness
+import layout
 from kvharness import (add_program_arguments, folder_snapshot, HarnessError, poll, Program, require,
                        require_locale, run_test, use_program_arguments, VirtualDisplay)
 
@@ -39,18 +40,10 @@ OM_CAPTION = "Om Kvotarium"
 
 # The boxes in the order ComboBox1 .. ComboBox6, with their place in the client area (left,
 # top, width, height) and the list each is filled from.
-BOXES = [
-    ("ComboBox1", (8, 8, 62, 21), "mengde.txt"),
-    ("ComboBox2", (76, 8, 81, 21), "enhet.txt"),
-    ("ComboBox3", (448, 8, 62, 21), "mengde.txt"),
-    ("ComboBox4", (516, 8, 157, 21), "tidsenhet.txt"),
-    ("ComboBox5", (448, 37, 62, 21), "mengde.txt"),
-    ("ComboBox6", (163, 8, 279, 21), "gjerning.txt"),
-]
-FIELDS = {"Edit1": (8, 37, 434, 21), "Edit2": (8, 159, 601, 21), "Edit3": (516, 37, 157, 21),
-          "Memo1": (8, 66, 665, 87)}
-OM_BUTTON = (615, 159, 58, 23)
-DESIGN_TEXTS = ["mengde", "enhet", "mengde", "tidsenhet", "mengde", "gjerning"]
+BOXES = [(name, layout.place(name), list_name) for name, list_name in layout.BOXES]
+FIELDS = {name: layout.place(name) for name in layout.FIELDS}
+OM_BUTTON = layout.place(layout.ABOUT_BUTTON)
+DESIGN_TEXTS = [layout.initial_text(name) for name, _ in layout.BOXES]
 
 POOLS = {
     "mengde.txt": ["1", "2", "0", "-0", "12", "1E4000", "1E-4000", "3E-5000", "abc", "", " 2 ",
@@ -157,7 +150,7 @@ class Monkey:
         self.solver = solver
         self.separator = separator
         self.boxes = boxes
-        self.fields = {"Edit1": "", "Edit2": "", "Edit3": "", "Memo1": "Utregning"}
+        self.fields = {name: layout.initial_text(name) for name in FIELDS}
         self.expected_boxes = []
         self.fired = set()
         self.solved = False

@@ -186,6 +186,10 @@ class _XConnection:
             x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
             x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                                    ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+            x11.XInternAtom.restype = ctypes.c_ulong
+            x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+            x11.XGetSelectionOwner.restype = ctypes.c_ulong
+            x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
             xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                ctypes.c_ulong]
             cls._libraries = (x11, xtst)
@@ -237,6 +241,11 @@ class _XConnection:
         symbols = (ctypes.c_ulong * 2)(_character_keysym(level1), _character_keysym(level2))
         self.x11.XChangeKeyboardMapping(self.display, keycode, 2, symbols, 1)
         self.x11.XSync(self.display, 0)
+
+    def selection_owner(self, selection):
+        """The window that owns the selection (0: none)."""
+        atom = self.x11.XInternAtom(self.display, selection, 0)
+        return self.x11.XGetSelectionOwner(self.display, atom)
 
     def press(self, keycode, shifted, delay):
         """Presses and releases a key, with Shift held around it if shifted."""
@@ -468,9 +477,21 @@ class VirtualDisplay:
     def active_window(self):
         return self.run("xdotool", "getactivewindow", check=False).strip()
 
+    def clipboard_owner(self):
+        with _XConnection(self.name) as x:
+            return x.selection_owner(b"CLIPBOARD")
+
     def set_clipboard(self, text):
+        """Puts text on the clipboard, and returns once the clipboard holds it."""
+        before = self.clipboard_owner()
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
                        input=text.encode(), timeout=20 * WAIT_SCALE, check=True)
+        # xclip returns before its request to own the clipboard has reached the server: the
+        # half that stays behind sends it once it next looks for events, which on a busy machine
+        # may be after the keys that follow (a paste would insert the old clipboard, and a copy
+        # would be taken back by xclip). Its new window owning the clipboard says it arrived.
+        poll("xclip to own the clipboard", lambda: self.clipboard_owner() != before,
+             timeout=15, interval=0.005)
 
     def clipboard(self):
         return self.run("xclip", "-selection", "clipboard", "-o", check=False)

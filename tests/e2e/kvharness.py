@@ -13,9 +13,11 @@ A small, reusable harness for end-to-end tests and tools:
             app.close(main)                             # close request; Alt+F4 if need be
             assert app.wait_exit() == 0
 
-Keys and clicks go through the X test extension (xdotool), so the program sees them as real
-input; the window manager gives focus and turns Alt+F4 into a close request. Texts are read
-back through the clipboard (xclip): the memo and the edits by Ctrl+A, Ctrl+C, an error box by
+Keys and clicks go through the X test extension, so the program sees them as real input; the
+window manager gives focus and turns Alt+F4 into a close request. Text is typed key by key on
+the keys the key map has for its characters (use_keyboard gives any other character a key
+before the program starts), other keys and clicks go through xdotool. Texts are read back
+through the clipboard (xclip): the memo and the edits by Ctrl+A, Ctrl+C, an error box by
 Ctrl+C, which copies its caption and text.
 
 Every wait has a time-out and polls, so a slow machine costs time, not a flaky failure. The

@@ -192,6 +192,11 @@ class _XConnection:
             x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
             x11.XGetSelectionOwner.restype = ctypes.c_ulong
             x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+                [ctypes.POINTER(ctypes.c_ulong)] * 2 + [ctypes.POINTER(ctypes.c_int)] * 4 + \
+                [ctypes.POINTER(ctypes.c_uint)]
             xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                ctypes.c_ulong]
             cls._libraries = (x11, xtst)
@@ -243,6 +248,17 @@ class _XConnection:
         symbols = (ctypes.c_ulong * 2)(_character_keysym(level1), _character_keysym(level2))
         self.x11.XChangeKeyboardMapping(self.display, keycode, 2, symbols, 1)
         self.x11.XSync(self.display, 0)
+
+    def pointer_buttons(self):
+        """The pointer's buttons held down, as the server has processed them: a mask."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        window = ctypes.c_ulong()
+        position = ctypes.c_int()
+        mask = ctypes.c_uint()
+        self.x11.XQueryPointer(self.display, root, ctypes.byref(window), ctypes.byref(window),
+                               ctypes.byref(position), ctypes.byref(position),
+                               ctypes.byref(position), ctypes.byref(position), ctypes.byref(mask))
+        return mask.value & 0x1F00  # Button1Mask .. Button5Mask
 
     def selection_owner(self, selection):
         """The window that owns the selection (0: none)."""
@@ -389,6 +405,15 @@ class VirtualDisplay:
 
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+        # The window manager takes a click on a window first (to focus and raise it) and holds
+        # the pointer until it lets the click through; keys are not held, so keys sent now
+        # could reach the program before the click. The server shows the button released only
+        # once it has passed the held press on and then the release.
+        poll("the click to reach the window", self.buttons_released, timeout=15, interval=0.005)
+
+    def buttons_released(self):
+        with _XConnection(self.name) as x:
+            return not x.pointer_buttons()
 
     def activate(self, window, timeout=30):
         # windowactivate asks the window manager; it may lose a race with a window that is

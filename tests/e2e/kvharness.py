@@ -197,6 +197,12 @@ class _XConnection:
             x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
                 [ctypes.POINTER(ctypes.c_ulong)] * 2 + [ctypes.POINTER(ctypes.c_int)] * 4 + \
                 [ctypes.POINTER(ctypes.c_uint)]
+            x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+            x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                                ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+            x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
             xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                ctypes.c_ulong]
             cls._libraries = (x11, xtst)
@@ -247,6 +253,21 @@ class _XConnection:
     def bind(self, keycode, level1, level2):
         symbols = (ctypes.c_ulong * 2)(_character_keysym(level1), _character_keysym(level2))
         self.x11.XChangeKeyboardMapping(self.display, keycode, 2, symbols, 1)
+        self.x11.XSync(self.display, 0)
+
+    def create_window(self):
+        """A small top-level window, not yet shown."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        window = self.x11.XCreateSimpleWindow(self.display, root, 0, 0, 16, 16, 0, 0, 0)
+        self.x11.XSync(self.display, 0)
+        return window
+
+    def map_window(self, window):
+        self.x11.XMapWindow(self.display, window)
+        self.x11.XSync(self.display, 0)
+
+    def destroy_window(self, window):
+        self.x11.XDestroyWindow(self.display, window)
         self.x11.XSync(self.display, 0)
 
     def pointer_buttons(self):
@@ -337,11 +358,36 @@ class VirtualDisplay:
             wm_log = open(os.path.join(self._logs.name, "openbox.log"), "wb")
             self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                         stdout=wm_log, stderr=wm_log)
-            # openbox announces itself before it has grabbed its keys; the window's own wait
-            # (Program.main_window) waits until openbox manages and activates the window.
-            poll("the window manager", lambda: "window id" in self.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
+            try:
+                poll("the window manager", lambda: "window id" in self.run(
+                    "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
+                self._wait_window_manager_running()
+            except BaseException:
+                self.__exit__(None, None, None)
+                raise
         return self
+
+    def _wait_window_manager_running(self, timeout=30):
+        """Waits until openbox takes on a window that asks to be shown. openbox announces itself
+        early in its start, and a window shown between then and the end of its start is never
+        taken on: it stays unmapped for good, so a program started too soon never shows. A
+        small window of the harness's own is shown (again, while openbox ignores it) until
+        openbox manages it."""
+        with _XConnection(self.name) as x:
+            probe = x.create_window()
+            try:
+                deadline = time.monotonic() + timeout * WAIT_SCALE
+                while True:
+                    x.map_window(probe)
+                    shown = time.monotonic() + 1.0
+                    while time.monotonic() < shown:
+                        if self.managed(hex(probe)):
+                            return
+                        time.sleep(0.05)
+                    if time.monotonic() > deadline:
+                        raise HarnessError(f"openbox took on no window\n{self.describe()}")
+            finally:
+                x.destroy_window(probe)
 
     def __exit__(self, *exc):
         for process in (self._wm, self._xvfb):

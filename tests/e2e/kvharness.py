@@ -371,8 +371,8 @@ class VirtualDisplay:
         """Waits until openbox takes on a window that asks to be shown. openbox announces itself
         early in its start, and a window shown between then and the end of its start is never
         taken on: it stays unmapped for good, so a program started too soon never shows. A
-        small window of the harness's own is shown (again, while openbox ignores it) until
-        openbox manages it."""
+        small window of the harness's own asks to be shown, and asks again every second,
+        until openbox manages it."""
         with _XConnection(self.name) as x:
             probe = x.create_window()
             try:
@@ -406,11 +406,11 @@ class VirtualDisplay:
     def key(self, *keys):
         self.run("xdotool", "key", "--delay", "40", *keys)
 
-    def use_keyboard(self, layout, characters=""):
+    def use_keyboard(self, layout_name, characters=""):
         """Sets the keyboard layout, and gives each of characters that the layout has no key
         for a spare key of its own: a letter its small form alone and its capital with Shift.
         Call it before the program starts, so that the program reads the finished key map."""
-        self.run("setxkbmap", "-layout", layout)
+        self.run("setxkbmap", "-layout", layout_name)
         with _XConnection(self.name) as x:
             keys = x.keys()
             missing = sorted({c for c in characters if c not in keys}, key=ord)

@@ -161,6 +161,9 @@ kv_cross_configure() {
 # found through LOCPATH.
 kv_cross_test_env() {
     if [ "$kv_cross_windows" -eq 1 ]; then
+        # A Norwegian Windows (code page 1252, decimal ","), as most of Kvotarium's users have;
+        # the tests that need another locale set their own.
+        export LANG=nb_NO.UTF-8 LC_ALL=nb_NO.UTF-8
         kv_wine_prepare "$kv_cross_dir/wine"
         return 0
     fi
@@ -187,6 +190,23 @@ kv_cross_test_env() {
 #   dialog merely switched off, a crashing program can exit with code 0 and pass as a success;
 #   with no debugger to start it ends with its exception code.
 # The Windows locale follows LANG/LC_ALL: nb_NO.UTF-8 gives code page 1252, nb-NO and ",".
+
+# kv_windows_check_imports: every program of the Windows build imports only DLLs that come
+# with Windows itself (the build is static), checked with objdump -p.
+kv_windows_check_imports() {
+    local allowed=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleacc.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll ws2_32.dll " exe dll bad=0
+    while IFS= read -r -d '' exe; do
+        for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+            tr 'A-Z' 'a-z'); do
+            if [[ $allowed != *" $dll "* ]]; then
+                kv_say "${exe#"$kv_root"/} imports $dll, which Windows does not bring along"
+                bad=1
+            fi
+        done
+    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/wine/*' -not -name 'kvotarium-*-setup.exe' -print0)
+    [ "$bad" -eq 0 ] || return 1
+    kv_say "every .exe imports only Windows' own DLLs"
+}
 
 # kv_wine_env <prefix>: the environment of every Wine program of the stage.
 kv_wine_env() {

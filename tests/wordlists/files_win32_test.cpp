@@ -8,7 +8,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-
 #include <windows.h>
 
 namespace {
@@ -160,10 +159,10 @@ TEST_F(ListDirectory, EmptyDirectoryGetsFourFilesAndASecondStartWritesNothing) {
 }
 
 TEST_F(ListDirectory, ExistingListsAreReadWithTheirMarksAndTheAnsiCodePage) {
-    Write(L"mengde.txt", "2,5\r\n\r\n3");                        // ANSI, an empty entry
-    Write(L"enhet.txt", "\xEF\xBB\xBF\xC3\xA5r\n");               // UTF-8 with its mark
+    Write(L"mengde.txt", "2,5\r\n\r\n3");                            // ANSI, an empty entry
+    Write(L"enhet.txt", "\xEF\xBB\xBF\xC3\xA5r\n");                  // UTF-8 with its mark
     Write(L"gjerning.txt", std::string("\xFF\xFE\xE5\x00r\x00", 6)); // UTF-16 LE
-    Write(L"tidsenhet.txt", "");                                   // empty: an empty list
+    Write(L"tidsenhet.txt", "");                                     // empty: an empty list
     EXPECT_EQ(LoadOutcome(), "ok: [2,5||3] [\u00e5r] [\u00e5r] []");
 }
 
@@ -236,8 +235,8 @@ TEST_F(ListDirectory, ListHeldOpenForWritingCannotBeReadAndNamesItsFullPath) {
     const std::string Got = LoadOutcome();
     ::CloseHandle(Writer);
     // The folder's æøå come through whole: names are wide from end to end.
-    EXPECT_EQ(Got, "EFOpenError: Cannot open file \"" + Utf8(FullPath(L"gjerning.txt")) +
-                       "\". " + Utf8(SystemErrorText(ERROR_SHARING_VIOLATION)));
+    EXPECT_EQ(Got, "EFOpenError: Cannot open file \"" + Utf8(FullPath(L"gjerning.txt")) + "\". " +
+                       Utf8(SystemErrorText(ERROR_SHARING_VIOLATION)));
     EXPECT_NE(Got.find("kvotarium-\u00e6\u00f8\u00e5-"), std::string::npos);
 }
 
@@ -258,13 +257,12 @@ TEST_F(ListDirectory, ExistenceTest) {
         bool Exists;
     };
     for (const Row& Case : {
-             Row{"fil.txt", true},
-             Row{"mappe.txt", false},                    // a folder counts as missing
-             Row{"borte.txt", false},                    // error 2
-             Row{"borte\\fil.txt", false},               // error 3
-             Row{"ugyldig<navn>.txt", false},            // error 123
-             Row{"fil.txt\\", false},                    // a file used as a folder
-             Row{"\xC3\xA6\xC3\xB8\xC3\xA5.txt", false}, // a wide name that is not there
+             Row{"fil.txt", true}, Row{"mappe.txt", false}, // a folder counts as missing
+             Row{"borte.txt", false},                       // error 2
+             Row{"borte\\fil.txt", false},                  // error 3
+             Row{"ugyldig<navn>.txt", false},               // error 123
+             Row{"fil.txt\\", false},                       // a file used as a folder
+             Row{"\xC3\xA6\xC3\xB8\xC3\xA5.txt", false},    // a wide name that is not there
          }) {
         EXPECT_EQ(FileExists(Case.Name), Case.Exists) << Case.Name;
     }
@@ -277,11 +275,13 @@ TEST_F(ListDirectory, ExistenceTest) {
 TEST(AnsiCodePage, RoundTripOfTheDefaultEntriesAndBestFit) {
     for (const WordListInfo& Info : WordListTable) {
         const std::string Bytes = EncodeAnsi(Info.DefaultEntry) + "\r\n";
-        EXPECT_EQ(DecodeWordList(Bytes), std::vector<std::u16string>{std::u16string(Info.DefaultEntry)})
+        EXPECT_EQ(DecodeWordList(Bytes),
+                  std::vector<std::u16string>{std::u16string(Info.DefaultEntry)})
             << Info.FileName;
     }
     if (!AnsiIs1252()) {
-        GTEST_SKIP() << "the best-fit rows are Windows-1252's; the ANSI code page is " << ::GetACP();
+        GTEST_SKIP() << "the best-fit rows are Windows-1252's; the ANSI code page is "
+                     << ::GetACP();
     }
     // Every byte but NUL, CR and LF reads as one character and writes back as itself.
     std::string Bytes;
@@ -295,7 +295,8 @@ TEST(AnsiCodePage, RoundTripOfTheDefaultEntriesAndBestFit) {
     EXPECT_EQ(EncodeAnsi(Decoded[0]), Bytes);
     // The system's conversion, no flags: a best-fit character where it has one (a macron a
     // becomes a), else the default character.
-    EXPECT_EQ(EncodeAnsi(u"\u20ac\u0101\u4e00x"), "\x80" "a?x");
+    EXPECT_EQ(EncodeAnsi(u"\u20ac\u0101\u4e00x"), "\x80"
+                                                  "a?x");
 }
 
 TEST(FailureTexts, InOutErrorByCode) {
@@ -304,12 +305,9 @@ TEST(FailureTexts, InOutErrorByCode) {
         const char* Message;
     };
     for (const Row& Case : {
-             Row{2, "The specified file was not found"},
-             Row{4, "Too many open files"},
-             Row{5, "File access denied"},
-             Row{100, "Read beyond end of file"},
-             Row{101, "Disk full"},
-             Row{106, "Invalid numeric input"},
+             Row{2, "The specified file was not found"}, Row{4, "Too many open files"},
+             Row{5, "File access denied"}, Row{100, "Read beyond end of file"},
+             Row{101, "Disk full"}, Row{106, "Invalid numeric input"},
              Row{32, "I/O error 32"},   // a sharing violation
              Row{112, "I/O error 112"}, // a full disk
              Row{19, "I/O error 19"},   // a write-protected medium

@@ -185,6 +185,21 @@ stage_windows() {
     cmake --build "$kv_cross_dir" -j "$(nproc)"
     kv_windows_check_imports
     kv_say "stage windows: built in $((SECONDS - start)) s"
+    # clang-tidy over the Win32-only sources, which the tidy stage's Linux build never compiles,
+    # with the mingw-w64 build's compile commands and headers.
+    start=$SECONDS
+    local gcc_include=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++ files
+    mapfile -t files < <(cd "$kv_root" && git ls-files --cached --others --exclude-standard \
+        'src/platform/win32/*.cpp' 'src/wordlists/*_win32.cpp')
+    if ! (cd "$kv_root" && clang-tidy-14 -p "$kv_cross_dir" --quiet --warnings-as-errors='*' \
+        --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$gcc_include" \
+        --extra-arg=-isystem"$gcc_include/x86_64-w64-mingw32" \
+        --extra-arg=-isystem/usr/share/mingw-w64/include "${files[@]}" >"$kv_cross_dir/tidy.log" 2>&1); then
+        grep -E 'warning:|error:' -A3 "$kv_cross_dir/tidy.log" >&2
+        kv_say "stage windows: clang-tidy failed; the whole output is in $kv_cross_dir/tidy.log"
+        return 1
+    fi
+    kv_say "stage windows: clang-tidy over ${#files[@]} Win32 sources in $((SECONDS - start)) s"
     (
         start=$SECONDS
         kv_cross_test_env

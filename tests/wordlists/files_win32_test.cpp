@@ -192,21 +192,30 @@ TEST_F(ListDirectory, FolderInAListsPlaceIsMissingAndCannotBeCreated) {
     EXPECT_EQ(Read(L"tidsenhet.txt"), "<missing>");
 }
 
-TEST_F(ListDirectory, ReadOnlyFolderRefusesTheListsWithFileAccessDenied) {
-    ASSERT_TRUE(::CreateDirectoryW(L"fast", nullptr));
-    ASSERT_TRUE(::SetFileAttributesW(L"fast", FILE_ATTRIBUTE_READONLY));
-    // Windows keeps the attribute on a folder for the shell only, and Wine running as root
-    // writes through the permission bits it maps the attribute to: probe before testing.
-    const HANDLE Probe = ::CreateFileW(L"fast\\probe", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+TEST_F(ListDirectory, FolderThatRefusesNewFilesGivesFileAccessDenied) {
+    // The build's immutable folder (tests/wordlists/CMakeLists.txt) when there is one, else a
+    // folder of our own marked read-only.
+    std::wstring Folder = L"fast";
+    if (const wchar_t* Given = ::_wgetenv(L"KVOTARIUM_REFUSING_FOLDER")) {
+        Folder = Given;
+    } else {
+        ASSERT_TRUE(::CreateDirectoryW(Folder.c_str(), nullptr));
+        ASSERT_TRUE(::SetFileAttributesW(Folder.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    // Windows keeps the read-only attribute on a folder for the shell only, and Wine run as
+    // root writes through the permission bits it maps the attribute to: probe before testing.
+    const HANDLE Probe = ::CreateFileW((Folder + L"\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD ProbeError = ::GetLastError();
     if (Probe != INVALID_HANDLE_VALUE) {
         ::CloseHandle(Probe);
-        GTEST_SKIP() << "this system lets the user create files in a read-only folder (Windows "
-                        "does, and so does Wine run as root): no folder here refuses new files";
+        ::DeleteFileW((Folder + L"\\probe").c_str());
+        GTEST_SKIP() << "no folder here refuses new files: Windows lets the user write into a "
+                        "read-only folder, Wine run as root does too, and this machine made no "
+                        "immutable folder (chattr +i)";
     }
     ASSERT_EQ(ProbeError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    ASSERT_TRUE(::SetCurrentDirectoryW(L"fast"));
+    ASSERT_TRUE(::SetCurrentDirectoryW(Folder.c_str()));
     EXPECT_EQ(LoadOutcome(), "EInOutError(5): File access denied");
     EXPECT_EQ(Read(L"mengde.txt"), "<missing>");
 }

@@ -189,6 +189,13 @@ kv_cross_test_env() {
 # - the crash debugger (AeDebug) pointed at a program that does not exist: with the crash
 #   dialog merely switched off, a crashing program can exit with code 0 and pass as a success;
 #   with no debugger to start it ends with its exception code.
+# - Wine's desktop process started up front, without our output handles: started by the first
+#   test program that touches a window or an icon, it would inherit CTest's pipe for that test
+#   and hold it open, and CTest would wait for the test until its time-out;
+# - no menu builder: Wine would otherwise turn the installer's Start-menu shortcut into a menu
+#   entry and icons in this machine's home folder;
+# - the user folders (Documents and the like) real folders inside the prefix, not links to
+#   this machine's home folder.
 # The Windows locale follows LANG/LC_ALL: nb_NO.UTF-8 gives code page 1252, nb-NO and ",".
 
 # kv_windows_check_imports: every program of the Windows build imports only DLLs that come
@@ -210,7 +217,8 @@ kv_windows_check_imports() {
 
 # kv_wine_env <prefix>: the environment of every Wine program of the stage.
 kv_wine_env() {
-    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
 # The 64-bit loader itself: the `wine` wrapper only adds a warning about the 32-bit half.
@@ -244,6 +252,9 @@ kv_wine_prepare() {
         >/dev/null 2>&1
     kv_wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
+    # For every program of the prefix, also those CTest starts without this environment.
+    kv_wine64 reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ \
+        /d '' /f >/dev/null 2>&1
     # The keep-alive: a command interpreter without a window that waits for its next line on
     # a FIFO; kv_wine_release sends it "exit".
     rm -f "$prefix/keepalive"
@@ -251,6 +262,8 @@ kv_wine_prepare() {
     kv_wine64 cmd.exe /q /k <"$prefix/keepalive" >/dev/null 2>&1 &
     kv_wine_keepalive_pid=$!
     exec {kv_wine_keepalive_fd}>"$prefix/keepalive"
+    # The desktop process, started here with no handles of ours (GetDesktopWindow starts it).
+    kv_wine64 rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
     trap kv_wine_release EXIT
 }
 

@@ -1,0 +1,546 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The controls' peers on Qt Widgets: each component's native control is a Qt widget that
+// shows what the component decides and reports the user's input back to it.
+#include "platform/components/peers.h"
+#include "platform/qt/qt_access.h"
+
+#include <QAbstractListModel>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QSignalBlocker>
+#include <climits>
+#include <new>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Keeps one control's background on a system colour of the current palette.
+//
+// Only Base is set on the control; every other role stays inherited, so after a palette change
+// the control's palette already holds the new system colour in its own role, and re-resolving
+// Base from it is all that is needed. Setting the palette sends another PaletteChange, which
+// finds nothing to change and ends there.
+class TSystemColorBinding : public QObject {
+public:
+    TSystemColorBinding(QWidget* Control, QPalette::ColorRole SystemColor)
+        : QObject(Control), FControl(Control), FSystemColor(SystemColor) {
+        Apply(/*Always=*/true);
+        Control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::PaletteChange:
+            Apply();
+            break;
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::StyleChange:
+            // The control resolves its inherited palette while it handles these events, after
+            // this filter has run: resolve Base once it has.
+            QMetaObject::invokeMethod(
+                this, [this] { Apply(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+    // Sets Base to the system colour's current value; only when it differs, unless Always.
+    void Apply(bool Always = false) {
+        QPalette Palette = FControl->palette();
+        bool Changed = Always;
+        for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor Wanted = Palette.color(Group, FSystemColor);
+            if (Palette.color(Group, QPalette::Base) != Wanted) {
+                Palette.setColor(Group, QPalette::Base, Wanted);
+                Changed = true;
+            }
+        }
+        if (Changed) {
+            FControl->setPalette(Palette);
+        }
+    }
+
+private:
+    QWidget* FControl;
+    QPalette::ColorRole FSystemColor;
+};
+
+void Bind(QWidget* Widget, QPalette::ColorRole SystemColor) {
+    // One binding per widget: a second call replaces the colour of the first.
+    const QObjectList Children = Widget->children();
+    for (QObject* Child : Children) {
+        if (auto* Old = dynamic_cast<TSystemColorBinding*>(Child)) {
+            Widget->removeEventFilter(Old);
+            delete Old;
+        }
+    }
+    new TSystemColorBinding(Widget, SystemColor);
+}
+
+// Gives a control a system colour as its background (QPalette::Base), in place of the usual
+// white of an input field. The colour is a role of the palette, not a fixed value: it is
+// resolved against the palette the control inherits now, and again whenever that palette or the
+// style changes (the desktop switching between light and dark), so the background keeps
+// matching the text colours of the current palette.
+void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor) {
+    Bind(Control, SystemColor);
+    // The widget that paints the field inside the control is bound as well. It inherits the
+    // control's palette, until a platform theme sets the new palette on every widget one by
+    // one (qt6ct does): then it holds a Base of its own, and only its own binding brings the
+    // system colour back.
+    if (auto* Box = qobject_cast<QComboBox*>(Control); Box != nullptr && Box->lineEdit()) {
+        Bind(Box->lineEdit(), SystemColor);
+    } else if (auto* Area = qobject_cast<QAbstractScrollArea*>(Control)) {
+        Bind(Area->viewport(), SystemColor);
+    }
+}
+
+QPalette::ColorRole RoleOf(TColor Color) {
+    return Color == clBtnFace ? QPalette::Button : QPalette::Base;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The drop-down button 17 pixels wide, border included, as Windows draws it at 96 dpi, in place of
+// the style's wider one: the quantity boxes are 62 pixels wide, and with the wider button their
+// text field cuts off the initial text "mengde".
+class TComboBoxStyle : public QProxyStyle {
+public:
+    static constexpr int ButtonWidth = 17;
+
+    QRect subControlRect(ComplexControl Control, const QStyleOptionComplex* Option, SubControl Part,
+                         const QWidget* Widget) const override {
+        QRect Rect = QProxyStyle::subControlRect(Control, Option, Part, Widget);
+        if (Control != CC_ComboBox || Option->direction != Qt::LeftToRight) {
+            return Rect;
+        }
+        const int ButtonLeft = Option->rect.right() - ButtonWidth + 1;
+        if (Part == SC_ComboBoxEditField) {
+            Rect.setRight(ButtonLeft - 1);
+        } else if (Part == SC_ComboBoxArrow) {
+            Rect.setLeft(ButtonLeft);
+        }
+        return Rect;
+    }
+};
+
+namespace {
+
+QStyle* ComboBoxStyle() {
+    static QPointer<TComboBoxStyle> Style;
+    if (Style.isNull()) {
+        Style = new TComboBoxStyle();
+        Style->setParent(qApp);
+    }
+    return Style.data();
+}
+
+} // namespace
+
+namespace {
+
+// What every control's widget does for its peer's common part.
+template <class TWidget, class TPeer> class TQtControl : public TWidget, public TPeer {
+public:
+    explicit TQtControl(QWidget* Parent) : TWidget(Parent) {}
+
+    void SetBounds(const TRect& Place) override {
+        this->setGeometry(Place.Left, Place.Top, Place.Width, Place.Height);
+    }
+    void SetEnabled(bool Enabled) override { this->setEnabled(Enabled); }
+    void SetVisible(bool Visible) override { this->setVisible(Visible); }
+    // Before the window is shown, Qt gives the focus to this widget when the window first
+    // becomes active.
+    void SetFocus() override { this->setFocus(); }
+    bool Focused() const override { return this->hasFocus(); }
+    void SetColor(TColor Color) override { SetSystemColor(this, RoleOf(Color)); }
+    void SetAccessibleText(const std::u16string& Name, const std::u16string& Description) override {
+        this->setAccessibleName(ToQString(Name));
+        this->setAccessibleDescription(ToQString(Description));
+    }
+};
+
+QWidget* WidgetOf(TFormPeer& Form) {
+    return dynamic_cast<QWidget*>(&Form);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view's window onto the entries of one box.
+//
+// The component appends entries to its list at once, but the rows that Qt sees (FPublished)
+// grow only in Publish, with one rowsInserted for the whole batch. So filling a box with a
+// million entries costs a million appends and one signal, not a million signals and relayouts.
+class TComboBoxModel : public QAbstractListModel {
+public:
+    TComboBoxModel(const TComboEntries& Entries, QObject* Parent)
+        : QAbstractListModel(Parent), FEntries(Entries) {}
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override {
+        return Parent.isValid() ? 0 : FPublished;
+    }
+
+    QVariant data(const QModelIndex& Index, int Role) const override {
+        if (!Index.isValid() || Index.row() >= FPublished ||
+            (Role != Qt::DisplayRole && Role != Qt::EditRole)) {
+            return {};
+        }
+        return ToQString(FEntries[static_cast<std::size_t>(Index.row())]);
+    }
+
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    bool HasUnpublished() const { return FPublished < Count(); }
+    // Whether the last entry appended is the first one that waits to be published.
+    bool OneUnpublished() const { return Count() == FPublished + 1; }
+
+    void Publish() {
+        if (!HasUnpublished()) {
+            return;
+        }
+        beginInsertRows(QModelIndex(), FPublished, Count() - 1);
+        FPublished = Count();
+        endInsertRows();
+    }
+
+private:
+    const TComboEntries& FEntries;
+    int FPublished = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// An editable QComboBox whose typing, selection and change events are the component's: Qt's
+// completer is off, nothing is inserted on Enter and the list is never sorted.
+class TQtComboBox final : public TQtControl<QComboBox, TComboBoxPeer> {
+public:
+    TQtComboBox(TComboBox& Box, QWidget* Parent)
+        : TQtControl(Parent), FBox(Box), FModel(new TComboBoxModel(Box.Items().Entries(), this)) {
+        setStyle(ComboBoxStyle());
+        setModel(FModel);
+        setEditable(true);
+        setCompleter(nullptr);
+        setInsertPolicy(QComboBox::NoInsert);
+        setDuplicatesEnabled(true);
+        setMaxVisibleItems(8);
+        // The box's size is fixed by the window; any policy that fits the box to its entries
+        // would measure every entry.
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+        // Qt's own reactions to Enter and to leaving the field may (depending on the Qt
+        // version) look the text up in the list and select what they find, changing the typed
+        // letter case and firing a pick nobody made. Enter is handled in keyPressEvent; leaving
+        // does nothing.
+        disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+        disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+
+        connect(this, &QComboBox::activated, this, [this](int Index) { FBox.UserPicked(Index); });
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            if (!FEditingByKey) {
+                FBox.UserEdited();
+            }
+        });
+    }
+
+    bool Focused() const override { return hasFocus() || lineEdit()->hasFocus(); }
+
+    // A box's text field is an accessible object of its own, which would otherwise be
+    // nameless. Qt announces a combo box's current text as its name on Linux and passes only
+    // the description through: the window's descriptions lead with the role.
+    void SetAccessibleText(const std::u16string& Name, const std::u16string& Description) override {
+        TQtControl::SetAccessibleText(Name, Description);
+        lineEdit()->setAccessibleName(ToQString(Name));
+        lineEdit()->setAccessibleDescription(ToQString(Description));
+    }
+
+    TComboField Field() const override {
+        const QLineEdit* Edit = lineEdit();
+        TComboField Shown;
+        Shown.Text = Edit->text().toStdU16String();
+        Shown.Caret = Edit->cursorPosition();
+        Shown.Anchor = Shown.Caret;
+        if (Edit->hasSelectedText()) {
+            const int Start = Edit->selectionStart();
+            Shown.Anchor = Shown.Caret == Start ? Edit->selectionEnd() : Start;
+        }
+        return Shown;
+    }
+
+    void ShowField(const TComboField& Shown) override {
+        QLineEdit* Edit = lineEdit();
+        const QString Text = ToQString(Shown.Text);
+        if (Edit->text() != Text) {
+            Edit->setText(Text);
+        }
+        if (Shown.HasSelection()) {
+            // A negative length leaves the caret at the start of the highlighted part.
+            Edit->setSelection(Shown.Anchor, Shown.Caret - Shown.Anchor);
+        } else {
+            Edit->setCursorPosition(Shown.Caret);
+        }
+    }
+
+    void Backspace() override {
+        FEditingByKey = true;
+        lineEdit()->backspace();
+        FEditingByKey = false;
+    }
+
+    // Keeps Qt's current row equal to the selection, so that the opened list and the arrow
+    // keys start from the selected entry. Qt shows a row's text when it becomes current; the
+    // text and highlight that the user sees are the component's, so they are put back.
+    void ShowItemIndex(int Index) override {
+        PublishEntries();
+        if (currentIndex() == Index) {
+            return;
+        }
+        QLineEdit* Edit = lineEdit();
+        const QString Shown = Edit->text();
+        const int Cursor = Edit->cursorPosition();
+        const int SelectionStart = Edit->selectionStart();
+        const int SelectionLength = Edit->selectionLength();
+        {
+            const QSignalBlocker Quiet(this);
+            setCurrentIndex(Index);
+        }
+        if (Edit->text() != Shown) {
+            Edit->setText(Shown);
+            if (SelectionStart >= 0 && SelectionLength > 0) {
+                // setSelection leaves the caret at the end it was at: after the highlighted
+                // part, as auto-completion leaves it, or before it, as Shift+Left leaves it.
+                if (Cursor == SelectionStart) {
+                    Edit->setSelection(SelectionStart + SelectionLength, -SelectionLength);
+                } else {
+                    Edit->setSelection(SelectionStart, SelectionLength);
+                }
+            } else {
+                Edit->setCursorPosition(Cursor);
+            }
+        }
+    }
+
+    void EntriesAdded() override {
+        if (FModel->OneUnpublished()) {
+            // Whatever else happens first, the view learns of the batch on the next pass of the
+            // event loop.
+            QMetaObject::invokeMethod(
+                this, [this] { PublishEntries(); }, Qt::QueuedConnection);
+        }
+    }
+
+    bool CanHold(int Count) const override { return Count <= maxCount(); }
+
+    void showPopup() override {
+        PublishEntries();
+        if (auto* List = qobject_cast<QListView*>(view())) {
+            // Rows of one height let the list lay out a million entries without measuring each.
+            List->setUniformItemSizes(true);
+        }
+        QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override {
+        PublishEntries();
+        const Qt::KeyboardModifiers Modifiers =
+            Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+
+        switch (Event->key()) {
+        case Qt::Key_Backspace:
+            if (Modifiers == Qt::NoModifier) {
+                FBox.UserBackspace();
+                Event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            // Enter neither inserts the text into the list nor picks an entry.
+            Event->ignore();
+            return;
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            QComboBox::keyPressEvent(Event);
+            return;
+        default:
+            break;
+        }
+
+        const QString Typed = Event->text();
+        bool IsCharacter = !Typed.isEmpty() && Modifiers == Qt::NoModifier;
+        for (const QChar C : Typed) {
+            IsCharacter = IsCharacter && C.isPrint();
+        }
+        if (IsCharacter && FBox.UserTyped(Typed.toStdU16String())) {
+            Event->accept();
+            return;
+        }
+        // Not completed: the key goes to the text field as usual, which reports an edit through
+        // textEdited, or to Qt's list keys, which report a pick through activated.
+        QComboBox::keyPressEvent(Event);
+    }
+
+    // A character composed with a dead key or an input method (é, for one) arrives as a
+    // commit, not as a key; a plain commit is a typed character like any other.
+    void inputMethodEvent(QInputMethodEvent* Event) override {
+        PublishEntries();
+        const QString Typed = Event->commitString();
+        bool IsCharacter =
+            !Typed.isEmpty() && Event->preeditString().isEmpty() && Event->replacementLength() == 0;
+        for (const QChar C : Typed) {
+            IsCharacter = IsCharacter && C.isPrint();
+        }
+        if (IsCharacter && FBox.UserTyped(Typed.toStdU16String())) {
+            Event->accept();
+            return;
+        }
+        QComboBox::inputMethodEvent(Event);
+    }
+
+    void mousePressEvent(QMouseEvent* Event) override {
+        PublishEntries();
+        QComboBox::mousePressEvent(Event);
+    }
+
+#if QT_CONFIG(wheelevent)
+    void wheelEvent(QWheelEvent* Event) override {
+        PublishEntries();
+        QComboBox::wheelEvent(Event);
+    }
+#endif
+
+private:
+    void PublishEntries() {
+        if (!FModel->HasUnpublished()) {
+            return;
+        }
+        // Qt makes the first row current when rows arrive in an empty list; the selection is
+        // the component's.
+        QLineEdit* Edit = lineEdit();
+        const QString Shown = Edit->text();
+        const int Cursor = Edit->cursorPosition();
+        {
+            const QSignalBlocker Quiet(this);
+            FModel->Publish();
+            if (currentIndex() != FBox.ItemIndex()) {
+                setCurrentIndex(FBox.ItemIndex());
+            }
+        }
+        if (Edit->text() != Shown) {
+            Edit->setText(Shown);
+            Edit->setCursorPosition(Cursor);
+        }
+    }
+
+    TComboBox& FBox;
+    TComboBoxModel* FModel;
+    // Set while the field makes an edit for the component, whose textEdited is not the user's.
+    bool FEditingByKey = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TQtEdit final : public TQtControl<QLineEdit, TEditPeer> {
+public:
+    using TQtControl::TQtControl;
+
+    std::u16string Text() const override { return text().toStdU16String(); }
+    void SetText(const std::u16string& NewText) override {
+        setText(ToQString(NewText));
+        setCursorPosition(0);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TQtMemo final : public TQtControl<QPlainTextEdit, TMemoPeer> {
+public:
+    TQtMemo(TMemo& Memo, QWidget* Parent) : TQtControl(Parent) {
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this, &Memo] {
+            if (!FSettingText) {
+                Memo.UserEdited();
+            }
+        });
+    }
+
+    std::u16string Text() const override {
+        QString Shown = toPlainText();
+        Shown.replace(u'\n', QStringLiteral("\r\n"));
+        return Shown.toStdU16String();
+    }
+
+    void SetText(const std::u16string& NewText) override {
+        QString Shown = ToQString(NewText);
+        Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        FSettingText = true;
+        setPlainText(Shown);
+        FSettingText = false;
+    }
+
+private:
+    bool FSettingText = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TQtButton final : public TQtControl<QPushButton, TButtonPeer> {
+public:
+    TQtButton(TButton& Button, QWidget* Parent) : TQtControl(Parent) {
+        setAutoDefault(false);
+        setDefault(false);
+        connect(this, &QPushButton::clicked, this, [&Button] { Button.UserClicked(); });
+    }
+
+    void SetCaption(const std::u16string& Caption) override { setText(ToQString(Caption)); }
+};
+
+} // namespace
+
+std::unique_ptr<TComboBoxPeer> CreateComboBoxPeer(TComboBox& Box, TFormPeer& Parent) {
+    return std::make_unique<TQtComboBox>(Box, WidgetOf(Parent));
+}
+
+std::unique_ptr<TEditPeer> CreateEditPeer(TEdit& /*Edit*/, TFormPeer& Parent) {
+    return std::make_unique<TQtEdit>(WidgetOf(Parent));
+}
+
+std::unique_ptr<TMemoPeer> CreateMemoPeer(TMemo& Memo, TFormPeer& Parent) {
+    return std::make_unique<TQtMemo>(Memo, WidgetOf(Parent));
+}
+
+std::unique_ptr<TButtonPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent) {
+    return std::make_unique<TQtButton>(Button, WidgetOf(Parent));
+}
+
+QWidget* QtWidget(const TControl* Control) {
+    return dynamic_cast<QWidget*>(&Control->Peer());
+}
+
+QComboBox* QtWidget(const TComboBox* Box) {
+    return dynamic_cast<QComboBox*>(&Box->Peer());
+}
+
+QLineEdit* QtWidget(const TEdit* Edit) {
+    return dynamic_cast<QLineEdit*>(&Edit->Peer());
+}
+
+QPlainTextEdit* QtWidget(const TMemo* Memo) {
+    return dynamic_cast<QPlainTextEdit*>(&Memo->Peer());
+}
+
+QPushButton* QtWidget(const TButton* Button) {
+    return dynamic_cast<QPushButton*>(&Button->Peer());
+}

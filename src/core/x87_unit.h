@@ -3,7 +3,7 @@
 // The x87 floating-point unit in one place: whether this machine has one, and the fields of its
 // control and status words. The program's arithmetic never runs on the unit (core/ is integer
 // code that rounds as the unit does); the shell keeps the unit in one known state
-// (platform/fpu.h), and the tests and fuzz judges use it as their oracle.
+// (platform/shell/fpu.h), and the tests and fuzz judges use it as their oracle.
 //
 // Does not: touch the unit. Reading and loading its words is the code's that needs them.
 

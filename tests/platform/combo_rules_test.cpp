@@ -121,6 +121,7 @@ const Row Rows[] = {
     {"PrefixOfTwoEntriesTakesTheFirst",         u"",      false, -1, {T(u"kvinne")},                   u"kvinner", u"r",       -1,   0, 1},
     {"WholeEntryTypedLeavesNothingHighlighted", u"",      false, -1, {T(u"m"), T(u"e"), T(u"n"), T(u"n")}, u"menn", u"",        -1,   3, 1},
     {"LetterBeyondAnyEntryLeavesNoSelection",   u"",      false, -1, {T(u"k"), T(u"x")},               u"kx",      u"",        -1,  -1, 2},
+    {"SameCharacterOverItselfFiresNothing",     u"kx",    false,  1, {CaretTo(1, 2), T(u"x")},         u"kx",      u"",        -1,   1, 0},
     {"NoEntryBeginsWithIt",                     u"",      false, -1, {T(u"x")},                        u"x",       u"",        -1,  -1, 1},
     {"NonAsciiLetterComparedWithoutCase",       u"",      false, -1, {T(u"Å")},                        u"År",      u"r",       -1,   4, 1},
     {"GreekLetterComparedWithoutCase",          u"",      false, -1, {T(u"ω")},                        u"ωμέγα",   u"μέγα",    -1,   6, 1},

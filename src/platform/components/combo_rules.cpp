@@ -84,6 +84,12 @@ TComboOutcome TypeText(const TComboState& Box, std::u16string_view Typed,
 
     const int Found = FirstEntryBeginningWith(Candidate, Entries);
     if (Found < 0) {
+        // A character typed over the same character highlighted leaves the text as it was:
+        // only the caret moves, so nothing fires and the selection stays. The field must not
+        // make that edit itself, or it would report it as one.
+        if (Candidate == Field.Text) {
+            return {{Inserted, Box.ItemIndex}, false, true};
+        }
         return UserEdit(Inserted, true);
     }
     const std::u16string& Entry = Entries[static_cast<std::size_t>(Found)];

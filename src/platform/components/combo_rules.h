@@ -17,7 +17,9 @@
 //   by the rest of the entry, and that rest is highlighted. OnChange fires when the entry is
 //   another than before or the text shown changed (the same entry in other letters: "K" then
 //   "V" over "kvinner" shows "KVinner"), so the fields that echo the box never lag behind it.
-//   When no entry begins with the candidate, the character goes into the text as typed;
+//   When no entry begins with the candidate, the character goes into the text as typed and
+//   fires when that changed the text (typed over the same character highlighted, only the
+//   caret moves);
 // - Backspace deletes the highlighted part, or else the character before the caret, and leaves
 //   no entry selected unless the text was already empty; it fires in either case;
 // - every other edit by the user (a character that begins no entry, Delete, paste, cut, undo)
@@ -64,9 +66,10 @@ struct TComboState {
 struct TComboOutcome {
     TComboState State;   // what the box shows and selects afterwards
     bool Change = false; // OnChange fires, once, after State is shown
-    // TypeText only: an entry was selected by completion, and the typed text is used up. When
-    // false, State is the plain insertion of the typed text, which a backend may leave to its
-    // text field and report through Edited.
+    // TypeText only: the typed text is used up (an entry was selected by completion, or the
+    // text stays as it was) and State is what to show. When false, State is the plain
+    // insertion of the typed text, which a backend may leave to its text field and report
+    // through Edited.
     bool Completed = false;
 };
 

@@ -34,6 +34,7 @@ program on a virtual display, saves a PNG of its window and closes it (scripts/r
 import argparse
 import ctypes
 import ctypes.util
+import locale
 import os
 import re
 import shlex
@@ -44,28 +45,18 @@ import tempfile
 import time
 import traceback
 
+import layout
+
 SKIP = 77
 
-MAIN_CAPTION = "Kvotarium"
+MAIN_CAPTION = layout.CAPTION
 
 # Every time-out below is multiplied by this, for machines slower than any we know of.
 WAIT_SCALE = float(os.environ.get("KVOTARIUM_E2E_WAIT_SCALE", "1") or "1")
 
-# Where a user clicks on each control: a point inside it, in client-area pixels at 96 dpi (the
-# window's designed layout; the drop-down boxes are clicked in their text field, left of the
-# arrow).
-CONTROL_POINTS = {
-    "ComboBox1": (20, 18),
-    "ComboBox2": (90, 18),
-    "ComboBox6": (180, 18),
-    "ComboBox3": (460, 18),
-    "ComboBox4": (530, 18),
-    "ComboBox5": (460, 47),
-    "Edit1": (200, 47),
-    "Edit3": (590, 47),
-    "Memo1": (300, 110),
-    "Edit2": (300, 169),
-}
+# Where a user clicks on each control that a user can reach, in client-area pixels at 96 dpi.
+CONTROL_POINTS = {control.name: layout.click_point(control.name)
+                  for control in layout.CONTROLS if control.role is not None}
 
 
 # The command words before the program (none: it runs natively), and the factor by which every
@@ -126,6 +117,19 @@ def require(*tools):
         raise Skip("missing tools: " + ", ".join(missing))
 
 
+def require_locale(name):
+    """Skips unless the locale is generated: without it the program falls back to the C locale's
+    number format, and a test that expects another one would fail for the machine's sake."""
+    saved = locale.setlocale(locale.LC_ALL)
+    try:
+        locale.setlocale(locale.LC_ALL, name)
+    except locale.Error:
+        raise Skip(f"the locale {name} is not generated (scripts/test.sh generates it)") \
+            from None
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
+
+
 def poll(what, condition, timeout=20.0, interval=0.1):
     """Calls condition until it returns something truthy; raises HarnessError on time-out."""
     timeout *= WAIT_SCALE
@@ -137,6 +141,116 @@ def poll(what, condition, timeout=20.0, interval=0.1):
         if time.monotonic() > deadline:
             raise HarnessError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def _keysym_character(keysym):
+    """The character a keysym types, for Latin-1 keysyms and Unicode ones; None otherwise."""
+    if 0x20 <= keysym <= 0x7E or 0xA0 <= keysym <= 0xFF:
+        return chr(keysym)
+    if keysym & 0xFF000000 == 0x01000000:
+        return chr(keysym & 0xFFFFFF)
+    return None
+
+
+def _character_keysym(character):
+    code = ord(character)
+    return code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 | code
+
+
+class _XConnection:
+    """A connection to the display through Xlib (ctypes): the key map read and changed, and
+    keys pressed through the X test extension, by key code."""
+
+    _libraries = None
+
+    @classmethod
+    def _load(cls):
+        if cls._libraries is None:
+            try:
+                x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+                xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+            except OSError as error:
+                raise Skip(f"Xlib or its test extension cannot be loaded: {error}") from None
+            x11.XOpenDisplay.restype = ctypes.c_void_p
+            x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+            x11.XkbKeycodeToKeysym.restype = ctypes.c_ulong
+            x11.XkbKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                               ctypes.c_int]
+            x11.XStringToKeysym.restype = ctypes.c_ulong
+            x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+            x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+            x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+            xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                               ctypes.c_ulong]
+            cls._libraries = (x11, xtst)
+        return cls._libraries
+
+    def __init__(self, name):
+        self.x11, self.xtst = self._load()
+        self.name = name
+        self.display = None
+
+    def __enter__(self):
+        self.display = self.x11.XOpenDisplay(self.name.encode())
+        if not self.display:
+            raise HarnessError(f"cannot open display {self.name}")
+        return self
+
+    def __exit__(self, *exc):
+        self.x11.XCloseDisplay(self.display)
+        return False
+
+    def _keycodes(self):
+        low, high = ctypes.c_int(), ctypes.c_int()
+        self.x11.XDisplayKeycodes(self.display, ctypes.byref(low), ctypes.byref(high))
+        return range(low.value, high.value + 1)
+
+    def _keysym(self, keycode, level):
+        return self.x11.XkbKeycodeToKeysym(self.display, keycode, 0, level)
+
+    def keys(self):
+        """Each character the key map types: (key code, whether Shift is needed), from the
+        first group's first two levels. A character on a first level needs no modifier on any
+        key; the keypad is left out, since NumLock chooses its levels."""
+        found = {}
+        for level in (1, 0):  # the first level wins
+            for keycode in reversed(self._keycodes()):  # the lowest key code wins
+                if 0xFF80 <= self._keysym(keycode, 0) <= 0xFFBD:
+                    continue
+                character = _keysym_character(self._keysym(keycode, level))
+                if character is not None:
+                    found[character] = (keycode, level == 1)
+        return found
+
+    def spare_keycodes(self):
+        """Key codes with no symbol in the key map, highest first."""
+        return [keycode for keycode in reversed(self._keycodes())
+                if not any(self._keysym(keycode, level) for level in range(4))]
+
+    def bind(self, keycode, level1, level2):
+        symbols = (ctypes.c_ulong * 2)(_character_keysym(level1), _character_keysym(level2))
+        self.x11.XChangeKeyboardMapping(self.display, keycode, 2, symbols, 1)
+        self.x11.XSync(self.display, 0)
+
+    def press(self, keycode, shifted, delay):
+        """Presses and releases a key, with Shift held around it if shifted."""
+        shift = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(b"Shift_L"))
+        if shifted:
+            self.xtst.XTestFakeKeyEvent(self.display, shift, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, keycode, 1, 0)
+        self.x11.XSync(self.display, 0)
+        time.sleep(delay / 2)
+        self.xtst.XTestFakeKeyEvent(self.display, keycode, 0, 0)
+        if shifted:
+            self.xtst.XTestFakeKeyEvent(self.display, shift, 0, 0)
+        self.x11.XSync(self.display, 0)
+        time.sleep(delay / 2)
 
 
 class VirtualDisplay:
@@ -219,8 +333,48 @@ class VirtualDisplay:
     def key(self, *keys):
         self.run("xdotool", "key", "--delay", "40", *keys)
 
-    def type(self, text):
-        self.run("xdotool", "type", "--delay", "60", text)
+    def use_keyboard(self, layout, characters=""):
+        """Sets the keyboard layout, and gives each of characters that the layout has no key
+        for a spare key of its own: a letter its small form alone and its capital with Shift.
+        Call it before the program starts, so that the program reads the finished key map."""
+        self.run("setxkbmap", "-layout", layout)
+        with _XConnection(self.name) as x:
+            keys = x.keys()
+            missing = sorted({c for c in characters if c not in keys}, key=ord)
+            pairs = []
+            for character in missing:
+                small, capital = character.lower(), character.upper()
+                pair = (small, capital) if len(small) == len(capital) == 1 and \
+                    small != capital else (character, character)
+                if pair not in pairs:
+                    pairs.append(pair)
+            spare = x.spare_keycodes()
+            if len(spare) < len(pairs):
+                raise HarnessError(f"no spare keys left for {missing}")
+            for keycode, (level1, level2) in zip(spare, pairs):
+                x.bind(keycode, level1, level2)
+        with _XConnection(self.name) as x:  # a fresh connection reads the changed map
+            keys = x.keys()
+        unbound = [c for c in characters if c not in keys]
+        if unbound:
+            raise HarnessError(f"the key map still has no key for {unbound}")
+
+    def type(self, text, delay=0.06):
+        """Types text a character at a time, each on the key the key map has for it, with
+        Shift when the character is the key's second level, so that each arrives as given.
+        (xdotool type gives a character outside the key map a spare key for the moment: a
+        capital letter comes out as its small one, and a program may read a key before it has
+        read the changed map.) A character without a key is the test's error: use_keyboard
+        gives it one before the program starts."""
+        with _XConnection(self.name) as x:
+            keys = x.keys()
+            missing = [c for c in text if c not in keys]
+            if missing:
+                raise HarnessError(f"no key types {missing} on this keyboard; give them one "
+                                   f"with use_keyboard before the program starts")
+            for character in text:
+                keycode, shifted = keys[character]
+                x.press(keycode, shifted, delay)
 
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")

@@ -31,26 +31,19 @@ import tempfile
 import time
 
 import kvharness
+import layout
 from kvharness import (add_program_arguments, folder_snapshot, HarnessError, poll, Program, require,
-                       run_test, use_program_arguments, VirtualDisplay)
+                       require_locale, run_test, use_program_arguments, VirtualDisplay)
 
 ERROR_CAPTION = "kvotarium"
 OM_CAPTION = "Om Kvotarium"
 
 # The boxes in the order ComboBox1 .. ComboBox6, with their place in the client area (left,
 # top, width, height) and the list each is filled from.
-BOXES = [
-    ("ComboBox1", (8, 8, 62, 21), "mengde.txt"),
-    ("ComboBox2", (76, 8, 81, 21), "enhet.txt"),
-    ("ComboBox3", (448, 8, 62, 21), "mengde.txt"),
-    ("ComboBox4", (516, 8, 157, 21), "tidsenhet.txt"),
-    ("ComboBox5", (448, 37, 62, 21), "mengde.txt"),
-    ("ComboBox6", (163, 8, 279, 21), "gjerning.txt"),
-]
-FIELDS = {"Edit1": (8, 37, 434, 21), "Edit2": (8, 159, 601, 21), "Edit3": (516, 37, 157, 21),
-          "Memo1": (8, 66, 665, 87)}
-OM_BUTTON = (615, 159, 58, 23)
-DESIGN_TEXTS = ["mengde", "enhet", "mengde", "tidsenhet", "mengde", "gjerning"]
+BOXES = [(name, layout.place(name), list_name) for name, list_name in layout.BOXES]
+FIELDS = {name: layout.place(name) for name in layout.FIELDS}
+OM_BUTTON = layout.place(layout.ABOUT_BUTTON)
+DESIGN_TEXTS = [layout.initial_text(name) for name, _ in layout.BOXES]
 
 POOLS = {
     "mengde.txt": ["1", "2", "0", "-0", "12", "1E4000", "1E-4000", "3E-5000", "abc", "", " 2 ",
@@ -63,9 +56,18 @@ POOLS = {
     "tidsenhet.txt": ["år", "ÅR", "århundre", "uke", "", " dag ", "dager"],
 }
 RANDOM_CHARACTERS = "0123456789,.,.EEe-- æøåÆØÅk"
-# xdotool types a capital letter outside ASCII as its small one; with Shift held it is typed
-# as the user types it.
-SHIFTED_KEYSYMS = {"Æ": "AE", "Ø": "Ooblique", "Å": "Aring"}
+# The marker typed into an empty field to read it (read_field).
+MARKER = "#"
+
+
+def typed_characters():
+    """Every character the monkey can type: the random ones, the marker, and each character
+    of the lists in both cases (random_text types prefixes of entries in mixed case)."""
+    characters = set(RANDOM_CHARACTERS + MARKER)
+    for entries in POOLS.values():
+        for character in "".join(entries):
+            characters |= {character.lower(), character.upper()}
+    return "".join(sorted(characters))
 
 
 def center(rect):
@@ -148,7 +150,7 @@ class Monkey:
         self.solver = solver
         self.separator = separator
         self.boxes = boxes
-        self.fields = {"Edit1": "", "Edit2": "", "Edit3": "", "Memo1": "Utregning"}
+        self.fields = {name: layout.initial_text(name) for name in FIELDS}
         self.expected_boxes = []
         self.fired = set()
         self.solved = False
@@ -279,9 +281,7 @@ class Monkey:
             before = len(self.expected_boxes)
             if model is not None:
                 model()
-            if key[5:] in SHIFTED_KEYSYMS:
-                self.display.key("shift+" + SHIFTED_KEYSYMS[key[5:]])
-            elif key.startswith("type:"):
+            if key.startswith("type:"):
                 self.display.type(key[5:])
             else:
                 self.display.key(key)
@@ -397,10 +397,10 @@ class Monkey:
         self.click(FIELDS[name])
         if self.fields[name] == "":
             self.display.key("End")
-            self.display.type("#")
+            self.display.type(MARKER)
             copied = self.display.copy("ctrl+a")
             self.display.key("End", "BackSpace")
-            return copied[:-1] if copied.endswith("#") else copied + " (no marker)"
+            return copied[:-1] if copied.endswith(MARKER) else copied + " (no marker)"
         return self.display.copy("ctrl+a")
 
     def check(self, action, full):
@@ -467,15 +467,17 @@ def run(program, solver_path, seed, steps, folder):
     rng = random.Random(seed)
     separator = rng.choice([",", "."])
     locale = "nb_NO.UTF-8" if separator == "," else "en_US.UTF-8"
+    require_locale(locale)
     lists = write_lists(rng, folder)
     before = folder_snapshot(folder)
     solver = Solver(solver_path)
     try:
         with VirtualDisplay() as display:
-            # A Norwegian keyboard has keys for æøå. Without them xdotool remaps a spare key
-            # for each such character while it types, and keys that follow such a remap may
-            # reach the program before it has read the new key map.
-            display.run("setxkbmap", "-layout", "no")
+            # A Norwegian keyboard has keys for æøå; the few other characters the monkey types
+            # (é, É) get spare keys of their own, all before the program reads the key map.
+            # Every character is then typed on its own key, with Shift for a capital, and
+            # arrives as typed.
+            display.use_keyboard("no", typed_characters())
             with Program(display, program, folder, {"LC_ALL": locale}) as app:
                 run_session(rng, app, solver, separator, lists, steps)
     finally:

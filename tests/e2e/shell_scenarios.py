@@ -12,8 +12,8 @@ import shutil
 import sys
 import tempfile
 
-from kvharness import (add_program_arguments, folder_snapshot, HarnessError, Program, run_test,
-                       use_program_arguments, VirtualDisplay)
+from kvharness import (add_program_arguments, folder_snapshot, HarnessError, Program,
+                       require_locale, run_test, use_program_arguments, VirtualDisplay)
 
 DEED = "klarer å åpne én pakke i løpet av"
 ANSI = "cp1252"
@@ -86,6 +86,7 @@ def zero_time_amount(program, folder):
     user's number format."""
     write_lists(folder, ["0", "5", "2"])
     env = {"LC_ALL": "nb_NO.UTF-8"}
+    require_locale(env["LC_ALL"])
     with VirtualDisplay() as display, Program(display, program, folder, env) as app:
         window = app.main_window()
         app.pick(window, "ComboBox1", "5")

@@ -23,12 +23,13 @@ import tempfile
 import time
 
 import kvharness
+import layout
 from kvharness import (add_program_arguments, folder_snapshot, HarnessError, poll, require,
                        run_test, Skip, use_program_arguments)
 from shell_scenarios import DEED, expect, read
 
 OUTPUT = (1024, 768)
-WINDOW = (681, 190)  # the main window's client size at 96 dpi
+WINDOW = layout.CLIENT_SIZE  # the main window's client size at 96 dpi
 
 
 def qt_has_wayland_plugin():

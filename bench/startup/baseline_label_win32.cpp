@@ -24,9 +24,9 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE /*Previous*/, PWSTR /*CommandL
     Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     Class.lpszClassName = L"BaselineLabel";
     RegisterClassW(&Class);
-    const HWND Window = CreateWindowExW(0, L"BaselineLabel", L"Baseline", WS_OVERLAPPEDWINDOW,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, 200, 80, nullptr, nullptr,
-                                        Instance, nullptr);
+    const HWND Window =
+        CreateWindowExW(0, L"BaselineLabel", L"Baseline", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 200, 80, nullptr, nullptr, Instance, nullptr);
     CreateWindowExW(0, L"STATIC", L"Kvotarium", WS_CHILD | WS_VISIBLE, 8, 8, 150, 20, Window,
                     nullptr, Instance, nullptr);
     ShowWindow(Window, Show);

@@ -20,13 +20,13 @@
 //   command HWND ID          posts WM_COMMAND ID with BN_CLICKED, as a click on the button
 //                            with that id does (IDOK = 1 closes a message box)
 //   memory HWND              the working set and the private bytes of HWND's process
+//   lock PATH                opens the file PATH (UTF-8, a Windows path) sharing nothing, and
+//                            keeps it open until unlock, as another program may hold it
+//   unlock
+//   message CODE             the system's English text for the Windows error CODE
 //   quit
 // Window handles are written and read in decimal. An error is answered as {"error": "..."}.
 // Does not: type or click; the tests send keys and clicks through the X server, as a user does.
-#include <windows.h>
-
-#include <psapi.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +34,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+// psapi.h needs the types of windows.h before it.
+// clang-format off
+#include <windows.h>
+#include <psapi.h>
+// clang-format on
 
 namespace {
 
@@ -48,8 +53,8 @@ std::string Utf8(const std::wstring& Text) {
     const int Size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string Result(static_cast<size_t>(Size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Result.data(),
-                        Size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Result.data(), Size,
+                        nullptr, nullptr);
     return Result;
 }
 
@@ -76,7 +81,9 @@ std::string Handle(HWND Window) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(Window));
 }
 
-std::string Bool(bool Value) { return Value ? "true" : "false"; }
+std::string Bool(bool Value) {
+    return Value ? "true" : "false";
+}
 
 bool Send(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
     DWORD_PTR Answer = 0;
@@ -115,8 +122,8 @@ std::string Selection(LRESULT Packed) {
 
 std::string Rect(const RECT& Place) {
     return "[" + std::to_string(Place.left) + "," + std::to_string(Place.top) + "," +
-           std::to_string(Place.right - Place.left) + "," + std::to_string(Place.bottom - Place.top) +
-           "]";
+           std::to_string(Place.right - Place.left) + "," +
+           std::to_string(Place.bottom - Place.top) + "]";
 }
 
 bool ClassIs(HWND Window, const wchar_t* Name) {
@@ -264,7 +271,8 @@ std::vector<std::uint32_t> Drawn(LPCWSTR Name, int Width, int Height) {
     const HGDIOBJ Old = SelectObject(Memory, Canvas);
     const RECT Whole{0, 0, Width, Height};
     FillRect(Memory, &Whole, GetSysColorBrush(COLOR_3DFACE));
-    DrawIconEx(Memory, 0, 0, LoadIconW(nullptr, Name), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+    DrawIconEx(Memory, 0, 0, LoadIconW(nullptr, Name), 0, 0, 0, nullptr,
+               DI_NORMAL | DI_DEFAULTSIZE);
     std::vector<std::uint32_t> Result = Pixels(Memory, 0, 0, Width, Height);
     SelectObject(Memory, Old);
     DeleteObject(Canvas);
@@ -343,6 +351,54 @@ std::string Memory(HWND Window) {
            ",\"private\":" + std::to_string(Counters.PrivateUsage) + "}";
 }
 
+std::wstring Wide(const std::string& Text) {
+    const int Size =
+        MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
+    std::wstring Result(static_cast<size_t>(Size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Result.data(),
+                        Size);
+    return Result;
+}
+
+// The file that lock holds open.
+HANDLE Locked = INVALID_HANDLE_VALUE;
+
+std::string Lock(const std::string& Path) {
+    if (Locked != INVALID_HANDLE_VALUE) {
+        return "{\"error\":\"a file is locked already\"}";
+    }
+    Locked = CreateFileW(Wide(Path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Locked == INVALID_HANDLE_VALUE) {
+        return "{\"error\":\"cannot open " + std::to_string(GetLastError()) + "\"}";
+    }
+    return "{\"locked\":true}";
+}
+
+std::string Unlock() {
+    if (Locked != INVALID_HANDLE_VALUE) {
+        CloseHandle(Locked);
+        Locked = INVALID_HANDLE_VALUE;
+    }
+    return "{\"locked\":false}";
+}
+
+std::string SystemMessage(DWORD Code) {
+    wchar_t* Text = nullptr;
+    const DWORD Flags =
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD Length =
+        FormatMessageW(Flags, nullptr, Code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                       reinterpret_cast<LPWSTR>(&Text), 0, nullptr);
+    if (Length == 0) {
+        Length =
+            FormatMessageW(Flags, nullptr, Code, 0, reinterpret_cast<LPWSTR>(&Text), 0, nullptr);
+    }
+    const std::wstring Result = Length == 0 ? std::wstring() : std::wstring(Text, Length);
+    LocalFree(Text);
+    return "{\"text\":" + Quote(Result) + "}";
+}
+
 HWND ParseHandle(std::istringstream& Words) {
     std::uintptr_t Value = 0;
     Words >> Value;
@@ -355,6 +411,19 @@ std::string Answer(const std::string& Line) {
     Words >> Command;
     if (Command == "top") {
         return TopLevel();
+    }
+    if (Command == "lock") {
+        std::string Path;
+        std::getline(Words >> std::ws, Path);
+        return Lock(Path);
+    }
+    if (Command == "unlock") {
+        return Unlock();
+    }
+    if (Command == "message") {
+        DWORD Code = 0;
+        Words >> Code;
+        return SystemMessage(Code);
     }
     const HWND Window = ParseHandle(Words);
     if (Words.fail() || IsWindow(Window) == 0) {

@@ -1,0 +1,49 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# End-to-end tests of kvotarium.exe under Wine on a virtual X display (windows_scenarios.py,
+# through wineharness.py and our probe winprobe.exe). Included by CMakeLists.txt in a Windows
+# build, whose CMAKE_CROSSCOMPILING_EMULATOR is the Wine command.
+#
+# The tests share one Wine desktop: an Xvfb display with openbox and a Norwegian keyboard, a
+# persistent wineserver for a prefix of their own (wine-e2e in the build folder, apart from the
+# unit tests' prefix, whose desktop has no display), and a keep-alive on that display. The
+# fixture wine_desktop starts it before the first test and ends it after the last; the tests
+# take turns on it (RESOURCE_LOCK), since every program of the prefix draws through the one
+# desktop process.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The probe: a console program of ours that reads the windows of another program.
+add_executable(winprobe winprobe.cpp)
+target_link_libraries(winprobe PRIVATE psapi gdi32)
+kvotarium_warnings(winprobe)
+
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " kvotarium_wine_command)
+set(kvotarium_wine_state ${CMAKE_CURRENT_BINARY_DIR}/wine-desktop.json)
+set(kvotarium_wine_harness ${CMAKE_CURRENT_SOURCE_DIR}/wineharness.py)
+
+add_test(NAME wine_desktop_up
+         COMMAND ${Python3_EXECUTABLE} ${kvotarium_wine_harness} up
+                 --wine ${kvotarium_wine_command} --probe $<TARGET_FILE:winprobe>
+                 --prefix ${CMAKE_BINARY_DIR}/wine-e2e --state ${kvotarium_wine_state})
+add_test(NAME wine_desktop_down
+         COMMAND ${Python3_EXECUTABLE} ${kvotarium_wine_harness} down
+                 --state ${kvotarium_wine_state})
+# A fresh prefix takes a minute to make on a loaded machine.
+set_tests_properties(wine_desktop_up PROPERTIES FIXTURES_SETUP wine_desktop LABELS e2e
+                     TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(wine_desktop_down PROPERTIES FIXTURES_CLEANUP wine_desktop LABELS e2e
+                     TIMEOUT 120)
+
+# kvotarium_add_wine_test(<name> <script in this folder> [arguments...])
+function(kvotarium_add_wine_test name script)
+    add_test(NAME ${name}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN}
+                     --program $<TARGET_FILE:kvotarium> --probe $<TARGET_FILE:winprobe>
+                     --desktop ${kvotarium_wine_state} --version ${PROJECT_VERSION})
+    set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300 SKIP_RETURN_CODE 77
+                         FIXTURES_REQUIRED wine_desktop RESOURCE_LOCK wine_desktop)
+endfunction()
+
+foreach(scenario first_start typed_with_completion zero_time_amount not_a_number_in_english
+                 directory_in_place_of_enhet locked_list_file om_box)
+    kvotarium_add_wine_test(e2e_windows_${scenario} windows_scenarios.py ${scenario})
+endforeach()

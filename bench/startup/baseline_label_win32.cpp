@@ -16,7 +16,7 @@ LRESULT CALLBACK BaselineProc(HWND Window, UINT Message, WPARAM WParam, LPARAM L
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE /*Previous*/, PWSTR /*CommandLine*/, int Show) {
+int WINAPI WinMain(HINSTANCE Instance, HINSTANCE /*Previous*/, LPSTR /*CommandLine*/, int Show) {
     WNDCLASSW Class{};
     Class.lpfnWndProc = BaselineProc;
     Class.hInstance = Instance;

@@ -47,3 +47,9 @@ foreach(scenario first_start typed_with_completion zero_time_amount not_a_number
                  directory_in_place_of_enhet locked_list_file om_box)
     kvotarium_add_wine_test(e2e_windows_${scenario} windows_scenarios.py ${scenario})
 endforeach()
+
+# The one-label Win32 window that bench/startup/measure_wine.py measures the program's start-up
+# against: a benchmark's baseline, built here with the same compiler, flags and static run-time
+# as the program, since a Windows build has no benchmarks of its own.
+add_executable(baseline_label_win32 WIN32 ${PROJECT_SOURCE_DIR}/bench/startup/baseline_label_win32.cpp)
+kvotarium_warnings(baseline_label_win32)

@@ -33,6 +33,7 @@ import json
 import os
 import shlex
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -110,9 +111,38 @@ def _spawn(command, env, log):
                                 stderr=subprocess.STDOUT, start_new_session=True)
 
 
-def desktop_up(wine, probe, prefix, state_file):
+def server_running(prefix):
+    """Whether a wineserver serves the prefix: Wine names its socket after the prefix folder's
+    device and inode, in a folder of the user's (Debian's Wine: a random one in /tmp, named in
+    the prefix's file `wineserver`)."""
+    info = os.stat(prefix)
+    base = os.path.join("/tmp", f".wine-{os.getuid()}")
+    try:
+        with open(os.path.join(prefix, "wineserver")) as named:
+            base = os.path.join("/tmp", named.read().strip())
+    except OSError:
+        pass
+    socket_path = os.path.join(base, f"server-{info.st_dev:x}-{info.st_ino:x}", "socket")
+    if not os.path.exists(socket_path):
+        return False
+    probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        probe.connect(socket_path)
+        return True
+    except OSError:
+        return False
+    finally:
+        probe.close()
+
+
+def desktop_up(wine, probe, prefix, state_file, window_manager=True):
     require("Xvfb", "openbox", "xdotool", "xprop", "setxkbmap")
     os.makedirs(prefix, exist_ok=True)
+    # One desktop per prefix: a second one would draw on the first one's display.
+    if server_running(prefix):
+        raise HarnessError(f"the Wine prefix {prefix} is in use (its wineserver runs): end the "
+                           "other session first (wineharness.py down, or WINEPREFIX=... "
+                           "wineserver -k)")
     logs = os.path.join(prefix, "logs")
     os.makedirs(logs, exist_ok=True)
     state = {"prefix": prefix, "wine": wine, "pids": []}
@@ -140,12 +170,14 @@ def desktop_up(wine, probe, prefix, state_file):
     _write_state(state_file, state)  # from here on `down` can end what was started
 
     display = SharedDisplay(state["display"])
-    # 2. openbox: without a window manager every window close costs about two seconds.
-    state["pids"].append(_spawn(["openbox", "--sm-disable"], display.env,
-                                os.path.join(logs, "openbox.log")).pid)
-    _write_state(state_file, state)
-    poll("the window manager", lambda: "window id" in display.run(
-        "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
+    # 2. openbox: without a window manager every window close costs about two seconds. (The
+    # start-up benchmark goes without: it watches the program's own window being mapped.)
+    if window_manager:
+        state["pids"].append(_spawn(["openbox", "--sm-disable"], display.env,
+                                    os.path.join(logs, "openbox.log")).pid)
+        _write_state(state_file, state)
+        poll("the window manager", lambda: "window id" in display.run(
+            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
     # 3. The keyboard, before any Wine program reads it: Norwegian, for æøå and the dead keys.
     display.use_keyboard("no")
 
@@ -547,6 +579,8 @@ def main(argv=None):
     up.add_argument("--prefix", required=True)
     up.add_argument("--state", required=True)
     up.add_argument("--probe", required=True, help="winprobe.exe, which keeps the desktop")
+    up.add_argument("--no-window-manager", action="store_true",
+                    help="no openbox (for the start-up benchmark)")
     down = commands.add_parser("down", help="end the Wine desktop")
     down.add_argument("--state", required=True)
     args = parser.parse_args(argv)
@@ -555,7 +589,7 @@ def main(argv=None):
             desktop_down(args.state)  # what an interrupted run left
             try:
                 desktop_up(args.wine, os.path.abspath(args.probe), os.path.abspath(args.prefix),
-                           args.state)
+                           args.state, window_manager=not args.no_window_manager)
             except BaseException:
                 desktop_down(args.state)
                 raise

@@ -70,7 +70,12 @@ def expect_error_box(app, text, owner):
     expect("box text", box.text, text)
     expect("box buttons", box.buttons, ["OK"])
     expect(f"box icon (distances {box.icon_distances})", box.icon, "hand")
-    if owner is not None:
+    if owner is None:
+        # During start-up the box belongs to the program's hidden window, and shows alone.
+        if box.owner_window is None or box.owner_window["visible"]:
+            raise HarnessError(f"the start-up box's owner is not a hidden window: "
+                               f"{box.owner_window}")
+    else:
         expect("box owner", box.owner, owner["hwnd"])
         windows = {w["hwnd"]: w for w in app.visible_windows()}
         expect("the window enabled while the box is up", windows[owner["hwnd"]]["enabled"],
@@ -238,7 +243,7 @@ def om_box(ctx):
     window goes on; Alt+F4 ends the program with exit code 0."""
     with ctx.program(NB) as app:
         main = app.wait_main_window()
-        app.click("Button2")
+        app.click("Button2", focus=False)
         box = app.wait_box(OM_CAPTION)
         expect("box caption", box.caption, OM_CAPTION)
         expect("box text", box.text.replace("\r\n", "\n"),

@@ -53,3 +53,13 @@ endforeach()
 # as the program, since a Windows build has no benchmarks of its own.
 add_executable(baseline_label_win32 WIN32 ${PROJECT_SOURCE_DIR}/bench/startup/baseline_label_win32.cpp)
 kvotarium_warnings(baseline_label_win32)
+
+# Random user sessions (windows_monkey.py, the X-server monkey of monkey.py with every key
+# checked through the probe), against the core's own worked solutions through solve_tool, which
+# runs under Wine too. A fresh seed each run, printed; a few hundred steps.
+add_executable(kvotarium_solve_tool solve_tool.cpp)
+target_link_libraries(kvotarium_solve_tool PRIVATE kvotarium_core)
+kvotarium_warnings(kvotarium_solve_tool)
+kvotarium_add_wine_test(e2e_windows_monkey windows_monkey.py
+                        --solver $<TARGET_FILE:kvotarium_solve_tool> --steps 300)
+set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900)

@@ -373,6 +373,7 @@ class MessageBox:
         self.caption = entry["text"]
         self.owner = entry["owner"]
         probe = program.desktop.probe
+        self.owner_window = probe.ask("window", self.owner) if self.owner else None
         children = probe.children(self.hwnd)
         statics = [c for c in children if c["class"].lower() == "static"]
         icons = [c for c in statics if _style_type(c) == SS_ICON]
@@ -396,10 +397,9 @@ class MessageBox:
         self.program.desktop.probe.ask("command", self.hwnd, IDOK)
         poll("the box to close", lambda: not any(
             w["hwnd"] == self.hwnd for w in self.program.desktop.probe.top()))
-        if self.owner:
-            poll("the box's owner to be enabled again", lambda: any(
-                w["hwnd"] == self.owner and w["enabled"]
-                for w in self.program.desktop.probe.top()))
+        if self.owner_window is not None and self.owner_window["visible"]:
+            poll("the box's owner to be enabled again", lambda: self.program.desktop.probe.ask(
+                "window", self.owner)["enabled"])
 
 
 class WineProgram:
@@ -498,11 +498,14 @@ class WineProgram:
         entry = self.control(name)
         return entry.get("edit") or entry["hwnd"]
 
-    def click(self, name):
-        """Clicks into a control as a user does, and waits until it has the focus."""
+    def click(self, name, focus=True):
+        """Clicks into a control as a user does, and waits until it has the focus (unless the
+        click opens a box, which takes the focus)."""
         self.activate()
         x, y = layout.click_point(name)
         self.desktop.display.click(str(self.main["x11"]), x, y)
+        if not focus:
+            return
         target = self.focus_of(name)
         poll(f"{name} to take the focus", lambda: self.desktop.probe.ask(
             "focus", self.main["hwnd"])["focus"] == target)

@@ -13,6 +13,7 @@
 //                            area, text, and for a combo box its list, selection and the
 //                            highlighted part of its edit field; for an edit field its
 //                            highlighted part
+//   window HWND              the window itself, described as top describes each window
 //   focus HWND               the active, focused and capturing windows of HWND's thread
 //   icon HWND                which system icon (hand, exclamation, asterisk, question) the
 //                            static icon control HWND shows: its pixels on the screen against
@@ -24,6 +25,7 @@
 //                            keeps it open until unlock, as another program may hold it
 //   unlock
 //   message CODE             the system's English text for the Windows error CODE
+//   clipboard                the text on Windows' clipboard (as a paste would take it)
 //   quit
 // Window handles are written and read in decimal. An error is answered as {"error": "..."}.
 // Does not: type or click; the tests send keys and clicks through the X server, as a user does.
@@ -399,6 +401,21 @@ std::string SystemMessage(DWORD Code) {
     return "{\"text\":" + Quote(Result) + "}";
 }
 
+std::string ClipboardText() {
+    if (OpenClipboard(nullptr) == 0) {
+        return "{\"error\":\"OpenClipboard failed\"}";
+    }
+    std::wstring Text;
+    if (const HANDLE Data = GetClipboardData(CF_UNICODETEXT); Data != nullptr) {
+        if (const auto* Chars = static_cast<const wchar_t*>(GlobalLock(Data)); Chars != nullptr) {
+            Text = Chars;
+            GlobalUnlock(Data);
+        }
+    }
+    CloseClipboard();
+    return "{\"text\":" + Quote(Text) + "}";
+}
+
 HWND ParseHandle(std::istringstream& Words) {
     std::uintptr_t Value = 0;
     Words >> Value;
@@ -417,6 +434,9 @@ std::string Answer(const std::string& Line) {
         std::getline(Words >> std::ws, Path);
         return Lock(Path);
     }
+    if (Command == "clipboard") {
+        return ClipboardText();
+    }
     if (Command == "unlock") {
         return Unlock();
     }
@@ -431,6 +451,9 @@ std::string Answer(const std::string& Line) {
     }
     if (Command == "children") {
         return Children(Window);
+    }
+    if (Command == "window") {
+        return Describe(Window, nullptr);
     }
     if (Command == "focus") {
         return Focus(Window);

@@ -61,15 +61,19 @@ kv_build() {
 # the target's Debian packages installed through multiarch beside this machine's own; its
 # programs run under qemu user mode. The toolchain files live in cmake/toolchains/.
 
-# kv_cross_select <arch>: the settings of one target machine, as kv_cross_* variables.
+# kv_cross_select <arch>: the settings of one target machine, as kv_cross_* variables:
+# kv_cross_host_packages are the build machine's (compiler, emulator), kv_cross_target_packages
+# the target's own, installed through multiarch.
 kv_cross_select() {
     kv_cross_arch=$1
     kv_cross_dir="$kv_root/build/$1"
     kv_cross_big_endian=0
+    kv_cross_windows=0
     case "$1" in
     arm64)
         kv_cross_triplet=aarch64-linux-gnu
         kv_cross_qemu=qemu-aarch64-static
+        kv_cross_host_packages="g++-$kv_cross_triplet qemu-user-static"
         kv_cross_gui=ON
         # Qt's development package (its CMake package asks for the OpenGL headers of libgl-dev)
         # and its platform plug-ins (xcb for the program, offscreen for the window's tests;
@@ -84,12 +88,28 @@ kv_cross_select() {
         # and C++ run-time libraries are the cross compiler's own (see s390x-linux-gnu.cmake).
         kv_cross_triplet=s390x-linux-gnu
         kv_cross_qemu=qemu-s390x-static
+        kv_cross_host_packages="g++-$kv_cross_triplet qemu-user-static"
         kv_cross_gui=OFF
         kv_cross_big_endian=1
         kv_cross_target_packages="libgtest-dev libgmock-dev"
         ;;
+    windows)
+        # 64-bit Windows: mingw-w64's compiler (POSIX threads, static run-time), the programs
+        # run under Wine (64-bit only; no wine32). No Qt: until the Win32 backend exists the
+        # build is the core, the word lists, the Win32 helpers, their tests and the packages.
+        # GoogleTest comes as sources (googletest) built for the target. Everything is the
+        # build machine's: Windows has no Debian packages. fonts-wine gives Wine its Tahoma
+        # (wine does not pull it in); nsis makes the installer; librsvg2-bin and python3 (from
+        # scripts/packages.txt) render the icon.
+        kv_cross_triplet=x86_64-w64-mingw32
+        kv_cross_qemu=wine64
+        kv_cross_gui=OFF
+        kv_cross_windows=1
+        kv_cross_host_packages="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis googletest"
+        kv_cross_target_packages=""
+        ;;
     *)
-        kv_say "unknown machine '$1': arm64 or s390x"
+        kv_say "unknown machine '$1': arm64, s390x or windows"
         return 2
         ;;
     esac
@@ -99,7 +119,7 @@ kv_cross_select() {
 # the target's own and plain names for the build machine's cross compiler and emulator.
 kv_cross_missing_packages() {
     local pkg
-    for pkg in "g++-$kv_cross_triplet" qemu-user-static; do
+    for pkg in $kv_cross_host_packages; do
         dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
             printf '%s\n' "$pkg"
     done
@@ -113,7 +133,8 @@ kv_cross_ensure_packages() {
     local missing
     missing=$(kv_cross_missing_packages | tr '\n' ' ')
     [ -n "${missing// /}" ] || return 0
-    if ! dpkg --print-foreign-architectures | grep -qx "$kv_cross_arch"; then
+    if [ -n "$kv_cross_target_packages" ] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$kv_cross_arch"; then
         kv_say "adding the architecture $kv_cross_arch to dpkg"
         kv_as_root dpkg --add-architecture "$kv_cross_arch"
     fi
@@ -139,6 +160,10 @@ kv_cross_configure() {
 # this machine's locale archive is little-endian, so a big-endian target gets its own copies,
 # found through LOCPATH.
 kv_cross_test_env() {
+    if [ "$kv_cross_windows" -eq 1 ]; then
+        kv_wine_prepare "$kv_cross_dir/wine"
+        return 0
+    fi
     [ "$kv_cross_big_endian" -eq 1 ] || return 0
     local locales="$kv_cross_dir/locale" want
     mkdir -p "$locales"
@@ -147,4 +172,67 @@ kv_cross_test_env() {
             localedef --big-endian -i "$want" -f UTF-8 "$locales/$want.UTF-8"
     done
     export LOCPATH="$locales"
+}
+
+# --- Wine, the test host of the Windows build ----------------------------------------------
+#
+# One prefix per build folder (build/windows/wine), made fresh when missing. What the tests
+# need of it, each learnt the hard way:
+# - no Mono or Gecko prompt (WINEDLLOVERRIDES turns mscoree and mshtml off);
+# - a persistent wineserver, started before anything else: without it Wine's services outlive
+#   every test program and hold CTest's output pipes, so each test costs three seconds more;
+# - one hidden Wine process kept alive for the whole stage, so that a program started right
+#   after another has ended does not wait for the prefix to start up again;
+# - the crash debugger (AeDebug) pointed at a program that does not exist: with the crash
+#   dialog merely switched off, a crashing program can exit with code 0 and pass as a success;
+#   with no debugger to start it ends with its exception code.
+# The Windows locale follows LANG/LC_ALL: nb_NO.UTF-8 gives code page 1252, nb-NO and ",".
+
+# kv_wine_env <prefix>: the environment of every Wine program of the stage.
+kv_wine_env() {
+    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# The 64-bit loader itself: the `wine` wrapper only adds a warning about the 32-bit half.
+kv_wine64() {
+    if [ -x /usr/lib/wine/wine64 ]; then /usr/lib/wine/wine64 "$@"; else wine64 "$@"; fi
+}
+
+# kv_wine_prepare <prefix>: a ready prefix with its server and keep-alive process running.
+# Once per shell; kv_wine_release ends what it started.
+kv_wine_prepare() {
+    local prefix=$1
+    kv_wine_env "$prefix"
+    [ -z "${kv_wine_keepalive_pid:-}" ] || return 0
+    mkdir -p "$prefix"
+    wineserver -p
+    if [ ! -f "$prefix/system.reg" ]; then
+        kv_say "making a fresh Wine prefix in $prefix"
+        kv_wine64 wineboot --init >/dev/null 2>&1
+    fi
+    kv_wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Debugger /t REG_SZ /d 'C:\windows\kvotarium-no-such-debugger.exe %ld %ld' /f \
+        >/dev/null 2>&1
+    kv_wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
+    # The keep-alive: a command interpreter without a window that waits for its next line on
+    # a FIFO; kv_wine_release sends it "exit".
+    rm -f "$prefix/keepalive"
+    mkfifo "$prefix/keepalive"
+    kv_wine64 cmd.exe /q /k <"$prefix/keepalive" >/dev/null 2>&1 &
+    kv_wine_keepalive_pid=$!
+    exec {kv_wine_keepalive_fd}>"$prefix/keepalive"
+    trap kv_wine_release EXIT
+}
+
+# kv_wine_release: ends the keep-alive process and the prefix's server (which ends with its
+# last program), both started by kv_wine_prepare.
+kv_wine_release() {
+    [ -n "${kv_wine_keepalive_pid:-}" ] || return 0
+    echo exit >&"$kv_wine_keepalive_fd" 2>/dev/null || true
+    exec {kv_wine_keepalive_fd}>&-
+    wait "$kv_wine_keepalive_pid" 2>/dev/null || true
+    kv_wine_keepalive_pid=
+    wineserver -k 2>/dev/null || true
+    rm -f "$WINEPREFIX/keepalive"
 }

@@ -7,10 +7,21 @@
 
 #include "wordlists/decode.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 namespace kvotarium::wordlists {
 namespace {
@@ -113,17 +124,58 @@ std::size_t BytesBeforeNul(const Byte* Bytes, std::size_t Size) {
     return Nul == nullptr ? Size : static_cast<std::size_t>(static_cast<const Byte*>(Nul) - Bytes);
 }
 
-std::vector<std::u16string> DecodeWindows1252(const Byte* Bytes, std::size_t Size) {
+// --- The ANSI code page: the one step of decoding that differs per system ----------------
+//
+// A text without a byte-order mark is in the system's ANSI code page. Its lines are cut at the
+// byte level first: in every ANSI code page, single- or double-byte, the bytes CR, LF and NUL
+// stand only for themselves (a double-byte character's trail byte is 0x40 or above).
+
+#ifdef _WIN32
+// The code page GetACP() reports, by the system's own conversion with no flags, so that every
+// byte sequence gives some text (an invalid one its default character).
+void AnsiLineToUtf16(const Byte* Bytes, std::size_t Size, std::u16string& Entry) {
+    if (Size == 0) {
+        return;
+    }
+    // The conversion counts in int: a line beyond a gigabyte goes in pieces, each ending
+    // before a lead byte where it can (in a double-byte code page a piece boundary beyond a
+    // gigabyte may still split one character; no list line is that long).
+    constexpr std::size_t Piece = std::size_t{1} << 30;
+    std::size_t Done = 0;
+    while (Done < Size) {
+        std::size_t Length = std::min(Size - Done, Piece);
+        while (Done + Length < Size && Length > 1 &&
+               ::IsDBCSLeadByte(Bytes[Done + Length - 1]) != FALSE) {
+            --Length;
+        }
+        const auto* In = reinterpret_cast<const char*>(Bytes + Done);
+        const int InLength = static_cast<int>(Length);
+        const int Units = ::MultiByteToWideChar(CP_ACP, 0, In, InLength, nullptr, 0);
+        const std::size_t At = Entry.size();
+        Entry.resize(At + static_cast<std::size_t>(Units));
+        ::MultiByteToWideChar(CP_ACP, 0, In, InLength, reinterpret_cast<wchar_t*>(Entry.data() + At),
+                              Units);
+        Done += Length;
+    }
+}
+#else
+// Windows-1252, by our own table: every byte is one character.
+void AnsiLineToUtf16(const Byte* Bytes, std::size_t Size, std::u16string& Entry) {
+    Entry.resize(Size);
+    char16_t* Out = Entry.data();
+    for (std::size_t I = 0; I < Size; ++I) {
+        *Out++ = Windows1252Table[Bytes[I]];
+    }
+}
+#endif
+
+std::vector<std::u16string> DecodeAnsi(const Byte* Bytes, std::size_t Size) {
     Size = BytesBeforeNul(Bytes, Size);
     const ByteText Text{Bytes};
     std::vector<std::u16string> Entries;
     Entries.reserve(CountLines(Text, Size));
     ForEachLine(Text, Size, [&](std::size_t Begin, std::size_t End) {
-        std::u16string& Entry = Entries.emplace_back(End - Begin, u'\0');
-        char16_t* Out = Entry.data();
-        for (std::size_t I = Begin; I < End; ++I) {
-            *Out++ = Windows1252Table[Bytes[I]];
-        }
+        AnsiLineToUtf16(Bytes + Begin, End - Begin, Entries.emplace_back());
         return true;
     });
     return Entries;
@@ -386,5 +438,5 @@ std::vector<std::u16string> DecodeWordList(std::string_view FileBytes) {
     if (StartsWith(FileBytes, "\xFE\xFF")) {
         return DecodeUtf16<true>(Bytes + 2, (Size - 2) / 2);
     }
-    return DecodeWindows1252(Bytes, Size);
+    return DecodeAnsi(Bytes, Size);
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The list files on disk (list_files.cpp): the existence test, the creation of a missing file,
-// the loading of a file, and under them the code page's writer and the failure texts, open to
-// the tests.
+// The list files on disk: the existence test, the creation of a missing file, the loading of a
+// file, and under them the code page's writer and the failure texts, open to the tests. One
+// file-system seam per system: list_files.cpp (POSIX) and list_files_win32.cpp (Win32, whose
+// own helpers list_files_win32.h declares); CMake compiles the one of the target system. File
+// names are UTF-8 on both.
 
 #include "core/exceptions.h"
 
@@ -29,6 +31,9 @@ void CreateListFile(const std::string& Name, std::u16string_view Entry);
 // EFOpenError "Cannot open file \"<full path>\". <reason>" when the file cannot be opened or
 // read, and for anything but a regular file (a FIFO or a device is never waited on).
 std::vector<std::u16string> LoadListFile(const std::string& Name);
+
+#ifndef _WIN32
+// --- The POSIX seam's helpers (list_files.cpp) --------------------------------------------
 
 // Text to Windows-1252. There is no best-fit table here: a character the code page lacks
 // becomes '?', the code page's default character (a surrogate pair becomes one '?').
@@ -57,5 +62,10 @@ std::string SystemErrorText(int Code);
 // Name resolved against the current working directory. When the working directory has been
 // removed (getcwd fails), the path it had; failing that, Name itself.
 std::string FullPathOf(const std::string& Name);
+#endif
 
 } // namespace kvotarium::wordlists
+
+#ifdef _WIN32
+#include "wordlists/list_files_win32.h"
+#endif

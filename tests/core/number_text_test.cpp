@@ -226,7 +226,8 @@ TEST_P(NumberTextTest, WritesFifteenSignificantDigits) {
 // The conversions are integer arithmetic and must neither depend on nor disturb the caller's
 // floating-point environment. Only the x87 unit has one that could leak into extended values.
 #if defined(__x86_64__) || defined(__i386__)
-// Words of the x87 control and status registers as glibc's fenv_t holds them.
+// Words of the x87 control and status registers as fenv_t holds them (glibc and mingw-w64
+// name the fields alike).
 struct FpState {
     unsigned short Control;
     unsigned short Flags;
@@ -248,6 +249,22 @@ void SetX87Control(unsigned short Control) {
     asm volatile("fldcw %0" ::"m"(Control));
 }
 
+// Unmasks every fault in the x87 unit and in SSE. glibc has feenableexcept for it; mingw-w64's
+// C library (Windows) has not, so there the mask bits are cleared by hand.
+void UnmaskAllFaults() {
+#ifdef _WIN32
+    unsigned short Control;
+    asm volatile("fnstcw %0" : "=m"(Control));
+    SetX87Control(static_cast<unsigned short>(Control & ~0x3F));
+    unsigned int Mxcsr;
+    asm volatile("stmxcsr %0" : "=m"(Mxcsr));
+    Mxcsr &= ~(0x3Fu << 7);
+    asm volatile("ldmxcsr %0" ::"m"(Mxcsr));
+#else
+    feenableexcept(FE_ALL_EXCEPT);
+#endif
+}
+
 // Runs Action under a hostile environment: rounding upwards and a 53-bit significand, and either
 // inexact and underflow pending, or (Trap) every fault unmasked. A pending flag of an unmasked
 // fault would trap at the caller's next instruction, so the two do not go together.
@@ -263,7 +280,7 @@ void UnderHostileEnvironment(bool Trap, Action&& Run, FpState& Before, FpState& 
     asm volatile("fnstcw %0" : "=m"(Control));
     SetX87Control(static_cast<unsigned short>((Control & ~0x0300) | 0x0200)); // 53-bit
     if (Trap) {
-        feenableexcept(FE_ALL_EXCEPT);
+        UnmaskAllFaults();
     }
     Before = CurrentFpState();
     Run();

@@ -11,9 +11,32 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using namespace kvotarium::wordlists;
+
+// The writer of the ANSI code page: our own Windows-1252 on Linux, the system's conversion of
+// GetACP() on Windows. The rows below are Windows-1252's; on Windows they hold only where the
+// system's ANSI code page is 1252 (Wine's under a Western European LANG).
+#ifdef _WIN32
+std::string Encode(std::u16string_view Text) {
+    return EncodeAnsi(Text);
+}
+#define KVOTARIUM_SKIP_UNLESS_ANSI_1252()                                                         \
+    if (::GetACP() != 1252) {                                                                     \
+        GTEST_SKIP() << "the system's ANSI code page is " << ::GetACP()                          \
+                     << ", not Windows-1252, which these rows are written for";                   \
+    }
+#else
+std::string Encode(std::u16string_view Text) {
+    return EncodeWindows1252(Text);
+}
+#define KVOTARIUM_SKIP_UNLESS_ANSI_1252()
+#endif
 
 using Entries = std::vector<std::u16string>;
 
@@ -34,6 +57,7 @@ struct DecodeRow {
 class DecodeWordListTest : public testing::TestWithParam<DecodeRow> {};
 
 TEST_P(DecodeWordListTest, GivesTheEntries) {
+    KVOTARIUM_SKIP_UNLESS_ANSI_1252()
     EXPECT_EQ(DecodeWordList(GetParam().Bytes), GetParam().Expected);
 }
 
@@ -101,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, DecodeWordListTest, testing::Values(
 // clang-format on
 
 TEST(DecodeWordListTest, EveryWindows1252ByteReadsAsOneCharacter) {
+    KVOTARIUM_SKIP_UNLESS_ANSI_1252()
     // All 253 bytes that are neither NUL nor a line end, in one line.
     std::string Bytes;
     for (int Byte = 1; Byte < 256; ++Byte) {
@@ -111,7 +136,7 @@ TEST(DecodeWordListTest, EveryWindows1252ByteReadsAsOneCharacter) {
     const Entries Decoded = DecodeWordList(Bytes);
     ASSERT_EQ(Decoded.size(), 1u);
     ASSERT_EQ(Decoded[0].size(), Bytes.size());
-    EXPECT_EQ(EncodeWindows1252(Decoded[0]), Bytes) << "writing and reading must agree";
+    EXPECT_EQ(Encode(Decoded[0]), Bytes) << "writing and reading must agree";
 }
 
 // The line rules in their plainest form: the text stops at the first NUL; CR LF, CR and LF
@@ -140,6 +165,7 @@ Entries SplitByTheRules(std::u16string Text) {
 // every position, so that each encoding's word-at-a-time scanning meets them on and off its
 // word boundaries.
 TEST(DecodeWordListTest, EveryEncodingFollowsTheLineRulesAtAnyPosition) {
+    KVOTARIUM_SKIP_UNLESS_ANSI_1252()
     const std::u16string Alphabet = u"ab \u00e5\u20ac\t\r\n\r\n\u0000\u000b";
     std::uint32_t Seed = 12345;
     auto Next = [&Seed] { return (Seed = Seed * 1103515245u + 12345u) >> 16; };
@@ -160,7 +186,7 @@ TEST(DecodeWordListTest, EveryEncodingFollowsTheLineRulesAtAnyPosition) {
         }
         const std::string Utf8 = "\xEF\xBB\xBF" + kvotarium_detail::Utf16ToUtf8(Text);
         SCOPED_TRACE("round " + std::to_string(Round) + ": " + kvotarium_detail::Utf16ToUtf8(Text));
-        ASSERT_EQ(DecodeWordList(EncodeWindows1252(Text)), Expected);
+        ASSERT_EQ(DecodeWordList(Encode(Text)), Expected);
         ASSERT_EQ(DecodeWordList(Utf8), Expected);
         ASSERT_EQ(DecodeWordList(Utf16Le), Expected);
         ASSERT_EQ(DecodeWordList(Utf16Be), Expected);
@@ -169,6 +195,7 @@ TEST(DecodeWordListTest, EveryEncodingFollowsTheLineRulesAtAnyPosition) {
 
 // The bytes of each file that we create, and what reading them back gives.
 TEST(CreatedFileBytes, AreTheDefaultEntryInWindows1252ThenCrLf) {
+    KVOTARIUM_SKIP_UNLESS_ANSI_1252()
     const std::string Expected[WordListCount] = {
         B({0x31, 0x0D, 0x0A}),
         "kvinner\r\n",
@@ -179,7 +206,7 @@ TEST(CreatedFileBytes, AreTheDefaultEntryInWindows1252ThenCrLf) {
     for (const WordListInfo& Info : WordListTable) {
         const auto Index = static_cast<std::size_t>(Info.Kind);
         SCOPED_TRACE(std::string(Info.FileName));
-        const std::string Bytes = EncodeWindows1252(Info.DefaultEntry) + "\r\n";
+        const std::string Bytes = Encode(Info.DefaultEntry) + "\r\n";
         EXPECT_EQ(Bytes, Expected[Index]);
         EXPECT_EQ(Bytes.size(), Sizes[Index]);
         EXPECT_EQ(DecodeWordList(Bytes), Entries{std::u16string(Info.DefaultEntry)});
@@ -187,9 +214,13 @@ TEST(CreatedFileBytes, AreTheDefaultEntryInWindows1252ThenCrLf) {
     EXPECT_EQ(WordListTable[2].DefaultEntry.size(), 33u);
 }
 
+#ifndef _WIN32
+// Windows' own conversion has best-fit characters instead (files_win32_test.cpp).
 TEST(EncodeWindows1252Test, CharactersTheCodePageLacksBecomeQuestionMarks) {
     EXPECT_EQ(EncodeWindows1252(u"\u20ac\u0081\u0178\u0101\U0001F600x"),
               B({0x80, 0x81, 0x9F, 0x3F, 0x3F, 0x78}));
 }
+
+#endif
 
 } // namespace

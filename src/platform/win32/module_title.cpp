@@ -12,8 +12,8 @@
 std::u16string TitleFromModulePath(std::u16string_view Path) {
     // 1. The part after the last backslash.
     const std::size_t Backslash = Path.rfind(u'\\');
-    std::u16string_view Name = Backslash == std::u16string_view::npos ? Path
-                                                                       : Path.substr(Backslash + 1);
+    std::u16string_view Name =
+        Backslash == std::u16string_view::npos ? Path : Path.substr(Backslash + 1);
     // 2. Cut at the first full stop.
     Name = Name.substr(0, Name.find(u'.'));
     // 3. Lower case after the first character, by the system's mapping.

@@ -6,17 +6,13 @@
 // icon bits (MB_ICONERROR is the stop icon). The box shows its text as plain text (never as
 // rich text, so a quantity such as "<b>" is shown as typed), is application-modal, so that no
 // other window of the program takes input while it is up, and copies its caption and text to
-// the clipboard on Ctrl+C, as desktop users know from other systems' message boxes.
+// the clipboard on Ctrl+C, as Windows' own message box does.
 //
 // Tests and tools replace the function that shows the box (SetMessageBoxFunction) to see what
 // would be shown without a modal loop.
 
-#include <QString>
 #include <functional>
-#include <memory>
-
-class QMessageBox;
-class QWidget;
+#include <string>
 
 inline constexpr unsigned MB_OK = 0x00000000;
 inline constexpr unsigned MB_ICONHAND = 0x00000010;
@@ -30,22 +26,21 @@ inline constexpr int IDOK = 1;
 
 // Shows a box and returns the button pressed (IDOK).
 using TMessageBoxFunction =
-    std::function<int(const QString& Text, const QString& Caption, unsigned Flags)>;
+    std::function<int(const std::u16string& Text, const std::u16string& Caption, unsigned Flags)>;
 
 // Installs Function as the way boxes are shown and returns the one it replaces. An empty
 // function restores the real box (ShowSystemMessageBox).
 TMessageBoxFunction SetMessageBoxFunction(TMessageBoxFunction Function);
 
 // Shows a box through the installed function.
-int ShowMessageBox(const QString& Text, const QString& Caption, unsigned Flags);
+int ShowMessageBox(const std::u16string& Text, const std::u16string& Caption, unsigned Flags);
 
-// The real box, built but not shown: owned by Parent (nullptr: a box of its own).
-std::unique_ptr<QMessageBox> CreateSystemMessageBox(const QString& Text, const QString& Caption,
-                                                    unsigned Flags, QWidget* Parent);
+// The text that Ctrl+C puts on the clipboard for a box: the caption, the text and the button
+// between rules of hyphens, each line ended by "\n" (a backend whose clipboard wants CR LF
+// converts).
+std::u16string MessageBoxClipboardText(const std::u16string& Text, const std::u16string& Caption);
 
-// The text that Ctrl+C puts on the clipboard for a box.
-QString MessageBoxClipboardText(const QString& Text, const QString& Caption);
-
-// Shows the real box modally over the active window (or on its own when no window of the
-// program is active) and returns when the user has dismissed it.
-int ShowSystemMessageBox(const QString& Text, const QString& Caption, unsigned Flags);
+// Backend: shows the real box modally, owned by the program's active window (so that window
+// takes no input while it is up and gets the focus back after), or on its own when no window
+// of the program is active, and returns IDOK when the user has dismissed it.
+int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Caption, unsigned Flags);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fpu.h"
+#include "platform/shell/fpu.h"
 
 #include <cfenv>
 

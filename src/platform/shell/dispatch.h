@@ -2,7 +2,7 @@
 #pragma once
 // The one catch-all between the toolkit and our handlers.
 //
-// Every call from Qt into a handler of ours (OnChange, OnClick, OnCreate) goes through
+// Every call from the toolkit into a handler of ours (OnChange, OnClick, OnCreate) goes through
 // Dispatch. A failure that leaves the handler is handed to the installed report and Dispatch
 // returns normally, so the event loop carries on and whatever the handler did before the
 // failure stays done. The application object installs its report at start-up; tests install

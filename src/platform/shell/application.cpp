@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object's toolkit-free part: the start-up's title, the forms it keeps, and the
+// failure report. Initialize, Run and the rest are the backend's.
+#include "platform/shell/application.h"
+
+#include "platform/shell/fpu.h"
+#include "platform/shell/message_box.h"
+#include "platform/shell/title.h"
+#include "wordlists/decode.h"
+
+#include <cstdio>
+#include <new>
+
+TApplication Application;
+
+TApplication::TApplication() {
+    ResetFloatingPointUnit();
+    Title = TitleFromExecutablePath(RunningExecutablePath());
+}
+
+void TApplication::AdoptForm(TForm* Form) {
+    FForms.push_back(Form);
+    if (FMainForm == nullptr) {
+        FMainForm = Form;
+    }
+}
+
+void TApplication::HandleException(const std::exception_ptr& Failure) {
+    if (!Failure) {
+        return;
+    }
+    if (ToolkitRunning()) {
+        CancelMouseMode();
+    }
+    ResetFloatingPointUnit();
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& E) {
+        ShowException(E);
+    } catch (const std::bad_alloc&) {
+        ShowException(EOutOfMemory(u"Out of memory"));
+    } catch (const std::exception& E) {
+        ShowException(Exception(kvotarium::wordlists::DecodeUtf8Leniently(E.what())));
+    } catch (...) {
+        ShowException(Exception(u"Exception of unknown type"));
+    }
+}
+
+void TApplication::ShowException(const Exception& E) {
+    MessageBox(ReportText(E), Title, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::u16string& Text, const std::u16string& Caption,
+                             unsigned Flags) {
+    if (!ToolkitRunning()) {
+        std::fprintf(stderr, "%s: %s\n", kvotarium_detail::Utf16ToUtf8(Caption).c_str(),
+                     kvotarium_detail::Utf16ToUtf8(Text).c_str());
+        return IDOK;
+    }
+    return ShowMessageBox(Text, Caption, Flags);
+}
+
+std::u16string ReportText(const Exception& E) {
+    std::u16string Text = E.Message();
+    if (const Exception& Base = E.GetBaseException(); &Base != &E && !Base.Message().empty()) {
+        Text = Base.Message();
+    }
+    if (!Text.empty() && Text.back() > u'.') {
+        Text += u'.';
+    }
+    return Text;
+}

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Letter case and the default title, without any toolkit.
+
+#include "platform/components/letter_case.h"
+#include "platform/shell/title.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(LetterCase, FoldsAndLowerCasesBeyondAscii) {
+    struct Row {
+        char16_t Unit;
+        char16_t Folded;
+    };
+    // unit      folded
+    const Row Rows[] = {
+        {u'A', u'a'},           {u'z', u'z'}, {u'1', u'1'},      {u'Å', u'å'}, {u'Ø', u'ø'},
+        {u'Æ', u'æ'},           {u'É', u'é'}, {u'Σ', u'σ'},      {u'ς', u'σ'}, // final sigma folds,
+                                                                               // too
+        {u'\u1E9E', u'ß'},      {u'µ', u'μ'}, {u'\u212A', u'k'},               // Kelvin sign
+        {u'\xD801', u'\xD801'}, // a surrogate stays as it is
+    };
+    for (const Row& R : Rows) {
+        EXPECT_EQ(FoldCase(R.Unit), R.Folded) << static_cast<int>(R.Unit);
+        EXPECT_EQ(FoldCaseUnit(R.Unit), R.Folded) << static_cast<int>(R.Unit);
+    }
+    EXPECT_EQ(LowerCase(u"ÅRSTALL ÆØÅ"), u"årstall æøå");
+    EXPECT_EQ(LowerCase(u"ς"), u"ς") << "lower case is no folding";
+    EXPECT_EQ(LowerCase(u"\U00010400x"), u"\U00010428x") << "a surrogate pair is one letter";
+    EXPECT_EQ(LowerCase(u"\xD801Q"), u"\xD801q") << "a lone surrogate is kept";
+}
+
+TEST(Title, IsTheExecutablesNameCutAtTheFirstFullStopAndLowerCasedAfterItsFirstCharacter) {
+    struct Row {
+        std::u16string Path;
+        std::u16string Title;
+    };
+    // path                                  title
+    const Row Rows[] = {
+        {u"/usr/bin/kvotarium", u"kvotarium"},
+        {u"/opt/tools/Kvo.Tarium.bin", u"Kvo"},
+        {u"/home/u/CALC", u"Calc"},
+        {u"/home/u/my.tool.exe", u"my"},
+        {u"/home/u.v/KvoTarium", u"Kvotarium"}, // a full stop in a folder name does not count
+        {u"kvotarium", u"kvotarium"},           // no folder at all
+        {u"/home/u/ÅRSTALL.x", u"Årstall"},     // the system's lower-case mapping, not ASCII's
+        {u"/home/u/.hidden", u""},
+        {u"/home/u/", u""},
+        {u"", u""},
+        // A first character outside the Basic Multilingual Plane keeps both its UTF-16 units.
+        {u"/x/\U0001D400BC.d", u"\U0001D400bc"},
+#ifdef _WIN32
+        {u"C:\\Program Files\\Kvotarium\\KVOTARIUM.EXE", u"Kvotarium"},
+        {u"C:\\a.b\\kvotarium.exe", u"kvotarium"},
+#else
+        {u"/home/u/a\\B.x", u"a\\b"}, // a backslash is part of a Linux file name
+#endif
+    };
+    for (const Row& R : Rows) {
+        EXPECT_EQ(TitleFromExecutablePath(R.Path), R.Title)
+            << std::string(R.Path.begin(), R.Path.end());
+    }
+}

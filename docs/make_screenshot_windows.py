@@ -15,7 +15,6 @@ through our probe; the pictures show the window with openbox's frame.
 """
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -74,9 +73,17 @@ def main():
             app.pick("ComboBox3", "0")
             box = app.wait_box(wineharness.ERROR_CAPTION)
             entry = next(w for w in app.visible_windows() if w["hwnd"] == box.hwnd)
+            # Windows centres a message box on its owner; under openbox it lands anywhere, and a
+            # moved Wine window is not drawn again on Xvfb. So the box is photographed where it
+            # is and laid over the middle of the window's picture, as Windows shows it.
             time.sleep(0.5)
-            region = screen_region(desktop.display, [window, str(entry["x11"])])
-            crop_root(desktop.display, region, error_png)
+            behind_png, box_png = error_png + ".window.png", error_png + ".box.png"
+            desktop.display.screenshot(window, behind_png)
+            desktop.display.screenshot(str(entry["x11"]), box_png)
+            subprocess.run(["convert", behind_png, box_png, "-gravity", "center", "-composite",
+                            error_png], check=True, timeout=60)
+            os.unlink(behind_png)
+            os.unlink(box_png)
             box.press_ok()
             code = app.close()
             if code != 0:
@@ -86,36 +93,6 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     print(window_png)
     print(error_png)
-
-
-def frame(display, window):
-    """A window's place on the screen with the window manager's frame: x, y, width, height."""
-    info = display.run("xwininfo", "-id", window)
-    field = lambda name: int(re.search(name + r":\s*(-?\d+)", info).group(1))  # noqa: E731
-    x, y = field("Absolute upper-left X"), field("Absolute upper-left Y")
-    width, height = field("Width"), field("Height")
-    extents = re.findall(r"\d+", display.run("xprop", "-id", window, "_NET_FRAME_EXTENTS",
-                                              check=False).partition("=")[2])
-    left, right, top, bottom = (int(e) for e in extents) if len(extents) == 4 else (0,) * 4
-    return x - left, y - top, width + left + right, height + top + bottom
-
-
-def screen_region(display, windows):
-    """The smallest rectangle that holds every window's frame."""
-    frames = [frame(display, window) for window in windows]
-    left = max(min(f[0] for f in frames), 0)
-    top = max(min(f[1] for f in frames), 0)
-    right = max(f[0] + f[2] for f in frames)
-    bottom = max(f[1] + f[3] for f in frames)
-    return left, top, right - left, bottom - top
-
-
-def crop_root(display, region, png):
-    x, y, width, height = region
-    xwd = subprocess.run(["xwd", "-silent", "-root"], env=display.env, capture_output=True,
-                         timeout=60, check=True).stdout
-    subprocess.run(["convert", "xwd:-", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-                    "png:" + png], input=xwd, timeout=60, check=True)
 
 
 if __name__ == "__main__":

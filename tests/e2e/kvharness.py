@@ -13,9 +13,11 @@ A small, reusable harness for end-to-end tests and tools:
             app.close(main)                             # close request; Alt+F4 if need be
             assert app.wait_exit() == 0
 
-Keys and clicks go through the X test extension (xdotool), so the program sees them as real
-input; the window manager gives focus and turns Alt+F4 into a close request. Texts are read
-back through the clipboard (xclip): the memo and the edits by Ctrl+A, Ctrl+C, an error box by
+Keys and clicks go through the X test extension, so the program sees them as real input; the
+window manager gives focus and turns Alt+F4 into a close request. Text is typed key by key on
+the keys the key map has for its characters (use_keyboard gives any other character a key
+before the program starts), other keys and clicks go through xdotool. Texts are read back
+through the clipboard (xclip): the memo and the edits by Ctrl+A, Ctrl+C, an error box by
 Ctrl+C, which copies its caption and text.
 
 Every wait has a time-out and polls, so a slow machine costs time, not a flaky failure. The
@@ -186,6 +188,10 @@ class _XConnection:
             x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
             x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                                    ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+            x11.XInternAtom.restype = ctypes.c_ulong
+            x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+            x11.XGetSelectionOwner.restype = ctypes.c_ulong
+            x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
             xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                ctypes.c_ulong]
             cls._libraries = (x11, xtst)
@@ -237,6 +243,11 @@ class _XConnection:
         symbols = (ctypes.c_ulong * 2)(_character_keysym(level1), _character_keysym(level2))
         self.x11.XChangeKeyboardMapping(self.display, keycode, 2, symbols, 1)
         self.x11.XSync(self.display, 0)
+
+    def selection_owner(self, selection):
+        """The window that owns the selection (0: none)."""
+        atom = self.x11.XInternAtom(self.display, selection, 0)
+        return self.x11.XGetSelectionOwner(self.display, atom)
 
     def press(self, keycode, shifted, delay):
         """Presses and releases a key, with Shift held around it if shifted."""
@@ -468,9 +479,21 @@ class VirtualDisplay:
     def active_window(self):
         return self.run("xdotool", "getactivewindow", check=False).strip()
 
+    def clipboard_owner(self):
+        with _XConnection(self.name) as x:
+            return x.selection_owner(b"CLIPBOARD")
+
     def set_clipboard(self, text):
+        """Puts text on the clipboard, and returns once the clipboard holds it."""
+        before = self.clipboard_owner()
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
                        input=text.encode(), timeout=20 * WAIT_SCALE, check=True)
+        # xclip returns before its request to own the clipboard has reached the server: the
+        # half that stays behind sends it once it next looks for events, which on a busy machine
+        # may be after the keys that follow (a paste would insert the old clipboard, and a copy
+        # would be taken back by xclip). Its new window owning the clipboard says it arrived.
+        poll("xclip to own the clipboard", lambda: self.clipboard_owner() != before,
+             timeout=15, interval=0.005)
 
     def clipboard(self):
         return self.run("xclip", "-selection", "clipboard", "-o", check=False)

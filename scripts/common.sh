@@ -210,6 +210,15 @@ kv_wine_prepare() {
         kv_say "making a fresh Wine prefix in $prefix"
         kv_wine64 wineboot --init >/dev/null 2>&1
     fi
+    # Wine links the user's Documents, Desktop and the like to the home folder of this
+    # machine; the tests and the installer test write there. Real folders inside the prefix
+    # keep them in the build folder.
+    local link
+    for link in "$prefix"/drive_c/users/*/*; do
+        if [ -L "$link" ]; then
+            rm -f "$link" && mkdir -p "$link"
+        fi
+    done
     kv_wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Debugger /t REG_SZ /d 'C:\windows\kvotarium-no-such-debugger.exe %ld %ld' /f \
         >/dev/null 2>&1

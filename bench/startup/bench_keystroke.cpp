@@ -8,6 +8,7 @@
 //   CompletesLastEntry   only the last entry begins with it: the whole list is scanned
 //   BeginsNoEntry        no entry begins with it: the whole list is scanned, then the letter
 //                        goes into the text as typed
+#include "platform/qt/qt_access.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ TForm1& Window() {
         List.close();
         auto Made = std::make_unique<TForm1>();
         Made->AfterConstruction();
-        Made->show();
+        QtWidget(Made.get())->show();
         QApplication::processEvents();
         return Made;
     }();
@@ -49,12 +50,12 @@ TForm1& Window() {
 
 void Keystroke(benchmark::State& State, const QString& Typed) {
     TComboBox* Box = Window().ComboBox1;
-    Box->setFocus();
+    QtWidget(Box)->setFocus();
     for (auto _ : State) {
         State.PauseTiming();
-        Box->SetText(QString());
+        Box->SetText(u"");
         State.ResumeTiming();
-        QTest::keyClicks(Box, Typed);
+        QTest::keyClicks(QtWidget(Box), Typed);
     }
     State.counters["entries"] = Box->Items().Count();
 }

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     QApplication App(argc, argv);
     Form1 = new TForm1();
     Form1->AfterConstruction();
-    Form1->show();
+    Form1->Show();
     const int Result = App.exec();
     delete Form1;
     return Result;

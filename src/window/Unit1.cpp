@@ -2,8 +2,9 @@
 #include "window/Unit1.h"
 
 #include "core/worked_solution.h"
-#include "platform/format_settings.h"
-#include "platform/message_box.h"
+#include "platform/shell/format_settings.h"
+#include "platform/shell/message_box.h"
+#include "window/control_table.h"
 #include "wordlists/word_lists.h"
 
 #include <type_traits>
@@ -12,75 +13,57 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-QString FromCore(const std::u16string& Text) {
-    return QString::fromStdU16String(Text);
-}
-
-// The window reads as a sentence and has no labels, so every input carries its role as an
-// accessible name and description. On Linux, Qt announces a combo box's current text as its
-// name and passes only the description through: the description leads with the role.
-// A box's text field is an accessible object of its own, which would otherwise be nameless.
-void Describe(QWidget* Control, const QString& Name, const QString& Description) {
-    Control->setAccessibleName(Name);
-    Control->setAccessibleDescription(Description);
-    if (auto* Box = qobject_cast<QComboBox*>(Control)) {
-        Box->lineEdit()->setAccessibleName(Name);
-        Box->lineEdit()->setAccessibleDescription(Description);
-    }
-}
-
-// One control of the window, one row each, in field order, which is also the order of Tab:
-// where it sits ({left, top, width, height}; there is no layout, so nothing moves or grows
-// when the window is resized or maximised), the text it shows at first (nullptr: none) and
-// how assistive technology names it (nullptr: it is never reached).
-struct ControlRow {
-    QWidget* (*Create)(TForm1& Form, const char16_t* Text); // makes it into its field
-    QRect Place;
-    const char16_t* Text;
-    const char16_t* AccessibleName;
-    const char16_t* Description;
-};
-
-void SetInitialText(TComboBox* Control, const QString& Text) {
+void SetInitialText(TComboBox* Control, const char16_t* Text) {
     Control->SetText(Text);
 }
-void SetInitialText(TEdit* Control, const QString& Text) {
+void SetInitialText(TEdit* Control, const char16_t* Text) {
     Control->SetText(Text);
 }
-void SetInitialText(TMemo* Control, const QString& Text) {
+void SetInitialText(TMemo* Control, const char16_t* Text) {
     Control->SetText(Text);
 }
-void SetInitialText(TButton* Control, const QString& Text) {
-    Control->setText(Text);
+void SetInitialText(TButton* Control, const char16_t* Text) {
+    Control->SetCaption(Text);
 }
 
-template <auto Field> QWidget* Create(TForm1& Form, const char16_t* Text) {
-    using TControl = std::remove_pointer_t<std::remove_reference_t<decltype(Form.*Field)>>;
-    auto* Control = new TControl(&Form);
+template <auto Field> TControl* Create(TForm1& Form, const char16_t* Text) {
+    using TControlClass = std::remove_pointer_t<std::remove_reference_t<decltype(Form.*Field)>>;
+    auto* Control = new TControlClass(&Form);
     Form.*Field = Control;
     if (Text != nullptr) {
-        SetInitialText(Control, QString::fromUtf16(Text));
+        SetInitialText(Control, Text);
     }
     return Control;
 }
 
+template <auto Field> TControl* FieldOf(const TForm1& Form) {
+    return Form.*Field;
+}
+
+} // namespace
+
+// The window reads as a sentence and has no labels, so every input carries its role as an
+// accessible name and description; each description leads with the role, since on Linux a
+// combo box's name is announced as its current text.
 // clang-format off
-const ControlRow ControlTable[] = {
-    // field                     place               text          accessible name            description
-    {Create<&TForm1::ComboBox1>, {8, 8, 62, 21},     u"mengde",    u"mengde",                 u"mengde: hvor mange det gjelder i det som er gitt"},
-    {Create<&TForm1::Edit1>,     {8, 37, 434, 21},   nullptr,      u"spørsmål",               u"spørsmålet, bygd av enheten og gjerningen"},
-    {Create<&TForm1::Edit3>,     {516, 37, 157, 21}, nullptr,      u"tidsenhet i spørsmålet", u"tidsenheten som spørsmålet gjelder"},
-    {Create<&TForm1::ComboBox3>, {448, 8, 62, 21},   u"mengde",    u"gitt tid",               u"gitt tid: tiden i det som er gitt"},
-    {Create<&TForm1::ComboBox5>, {448, 37, 62, 21},  u"mengde",    u"spurt tid",              u"spurt tid: tiden spørsmålet gjelder"},
-    {Create<&TForm1::Edit2>,     {8, 159, 601, 21},  nullptr,      u"svar",                   u"svaret på spørsmålet, som en setning"},
-    {Create<&TForm1::ComboBox2>, {76, 8, 81, 21},    u"enhet",     u"enhet",                  u"enhet: hva mengden teller, for eksempel kvinner"},
-    {Create<&TForm1::ComboBox4>, {516, 8, 157, 21},  u"tidsenhet", u"tidsenhet",              u"tidsenhet: enheten for begge tidene, for eksempel år"},
-    {Create<&TForm1::ComboBox6>, {163, 8, 279, 21},  u"gjerning",  u"gjerning",               u"gjerning: hva enheten gjør i den gitte tiden"},
-    {Create<&TForm1::Memo1>,     {8, 66, 665, 87},   u"Utregning", u"utregning",              u"utregningen steg for steg"},
-    {Create<&TForm1::Button1>,   {296, 208, 75, 25}, u"Button1",   nullptr,                   nullptr},
-    {Create<&TForm1::Button2>,   {615, 159, 58, 23}, u"Om",        u"Om",                     u"om Kvotarium: navn og versjon"},
-};
+const std::array<TControlRow, 12> ControlTable = {{
+    // field                                                                place               text          accessible name            description
+    {"ComboBox1", Create<&TForm1::ComboBox1>, FieldOf<&TForm1::ComboBox1>, {8, 8, 62, 21},     u"mengde",    u"mengde",                 u"mengde: hvor mange det gjelder i det som er gitt"},
+    {"Edit1",     Create<&TForm1::Edit1>,     FieldOf<&TForm1::Edit1>,     {8, 37, 434, 21},   nullptr,      u"spørsmål",               u"spørsmålet, bygd av enheten og gjerningen"},
+    {"Edit3",     Create<&TForm1::Edit3>,     FieldOf<&TForm1::Edit3>,     {516, 37, 157, 21}, nullptr,      u"tidsenhet i spørsmålet", u"tidsenheten som spørsmålet gjelder"},
+    {"ComboBox3", Create<&TForm1::ComboBox3>, FieldOf<&TForm1::ComboBox3>, {448, 8, 62, 21},   u"mengde",    u"gitt tid",               u"gitt tid: tiden i det som er gitt"},
+    {"ComboBox5", Create<&TForm1::ComboBox5>, FieldOf<&TForm1::ComboBox5>, {448, 37, 62, 21},  u"mengde",    u"spurt tid",              u"spurt tid: tiden spørsmålet gjelder"},
+    {"Edit2",     Create<&TForm1::Edit2>,     FieldOf<&TForm1::Edit2>,     {8, 159, 601, 21},  nullptr,      u"svar",                   u"svaret på spørsmålet, som en setning"},
+    {"ComboBox2", Create<&TForm1::ComboBox2>, FieldOf<&TForm1::ComboBox2>, {76, 8, 81, 21},    u"enhet",     u"enhet",                  u"enhet: hva mengden teller, for eksempel kvinner"},
+    {"ComboBox4", Create<&TForm1::ComboBox4>, FieldOf<&TForm1::ComboBox4>, {516, 8, 157, 21},  u"tidsenhet", u"tidsenhet",              u"tidsenhet: enheten for begge tidene, for eksempel år"},
+    {"ComboBox6", Create<&TForm1::ComboBox6>, FieldOf<&TForm1::ComboBox6>, {163, 8, 279, 21},  u"gjerning",  u"gjerning",               u"gjerning: hva enheten gjør i den gitte tiden"},
+    {"Memo1",     Create<&TForm1::Memo1>,     FieldOf<&TForm1::Memo1>,     {8, 66, 665, 87},   u"Utregning", u"utregning",              u"utregningen steg for steg"},
+    {"Button1",   Create<&TForm1::Button1>,   FieldOf<&TForm1::Button1>,   {296, 208, 75, 25}, u"Button1",   nullptr,                   nullptr},
+    {"Button2",   Create<&TForm1::Button2>,   FieldOf<&TForm1::Button2>,   {615, 159, 58, 23}, u"Om",        u"Om",                     u"om Kvotarium: navn og versjon"},
+}};
 // clang-format on
+
+namespace {
 
 // Which box shows which role of the problem, in the order of the roles, and which word list
 // fills it.
@@ -99,23 +82,17 @@ constexpr RoleBox RoleBoxes[] = {
     {ProportionRole::Deed, &TForm1::ComboBox6, WordListKind::gjerning},
 };
 
-// The twelve controls from the table, chained for Tab in the table's order. Every input (all
-// but the buttons) has the face colour of buttons.
+// The twelve controls from the table, made in the table's order, which Tab follows. Every input
+// (all but the buttons) has the face colour of buttons.
 void CreateControls(TForm1& Form) {
-    QWidget* Previous = nullptr;
-    for (const ControlRow& Row : ControlTable) {
-        QWidget* Control = Row.Create(Form, Row.Text);
-        Control->setGeometry(Row.Place);
-        if (Previous != nullptr) {
-            QWidget::setTabOrder(Previous, Control);
-        }
-        Previous = Control;
+    for (const TControlRow& Row : ControlTable) {
+        TControl* Control = Row.Create(Form, Row.Text);
+        Control->SetBoundsRect(Row.Place);
         if (Row.AccessibleName != nullptr) {
-            Describe(Control, QString::fromUtf16(Row.AccessibleName),
-                     QString::fromUtf16(Row.Description));
+            Control->SetAccessibleText(Row.AccessibleName, Row.Description);
         }
-        if (qobject_cast<QPushButton*>(Control) == nullptr) {
-            SetBtnFaceColor(Control);
+        if (dynamic_cast<TButton*>(Control) == nullptr) {
+            Control->SetColor(clBtnFace);
         }
     }
 }
@@ -124,14 +101,14 @@ void CreateControls(TForm1& Form) {
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     // 1. The window itself.
-    SetCaption(QStringLiteral("Kvotarium"));
+    SetCaption(u"Kvotarium");
     SetClientSize(681, 190);
-    setFont(DesignFont(QStringLiteral("Tahoma"), 11));
+    SetFont({u"Tahoma", 11});
 
     // 2. Its controls; Button1 is the recalculation's hidden trigger, never seen or reached.
     CreateControls(*this);
-    Button1->setEnabled(false);
-    Button1->setVisible(false);
+    Button1->SetEnabled(false);
+    Button1->SetVisible(false);
 
     // 3. The handlers.
     ComboBox1->OnChange = [this](TObject* Sender) { ComboBox1Change(Sender); };
@@ -145,13 +122,13 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
 
     // Focus goes to the first control in tab order when the window first becomes active.
-    ComboBox1->setFocus();
+    ComboBox1->SetFocus();
 }
 
 void TForm1::SetQuestionLine() {
-    const QString Unit = ComboBox2->Text();
-    const QString Deed = ComboBox6->Text();
-    Edit1->SetText(QStringLiteral(", hvor mange ") + Unit + u' ' + Deed);
+    const std::u16string Unit = ComboBox2->Text();
+    const std::u16string Deed = ComboBox6->Text();
+    Edit1->SetText(u", hvor mange " + Unit + u' ' + Deed);
 }
 
 void TForm1::ComboBox1Change(TObject*) {
@@ -188,23 +165,23 @@ void TForm1::Button1Click(TObject*) {
     ProportionChoice Choice;
     for (const RoleBox& Row : RoleBoxes) {
         const TComboBox* Box = this->*Row.Box;
-        Choice[Row.Role] = {Box->ItemIndex() >= 0, Box->Text().toStdU16String()};
+        Choice[Row.Role] = {Box->ItemIndex() >= 0, Box->Text()};
     }
     const std::optional<WorkedSolution> Solution = SolveProportion(Choice, FormatSettings);
     if (!Solution) {
         return;
     }
-    Edit2->SetText(FromCore(Solution->Answer));
-    QString Lines;
+    Edit2->SetText(Solution->Answer);
+    std::u16string Lines;
     for (const std::u16string& Line : Solution->Lines) {
-        Lines += FromCore(Line) + QStringLiteral("\r\n");
+        Lines += Line + u"\r\n";
     }
     Memo1->SetText(Lines);
 }
 
 // The word lists, then the boxes, list by list: each entry goes to every box that the list
-// fills in turn (one shared string for them), so a box that can take no more fails with the
-// others of its list one entry behind.
+// fills in turn, so a box that can take no more fails with the others of its list one entry
+// behind.
 void TForm1::FormCreate(TObject*) {
     const TWordLists Lists = CreateAndLoadWordLists();
     for (std::size_t Kind = 0; Kind < WordListCount; ++Kind) {
@@ -215,17 +192,15 @@ void TForm1::FormCreate(TObject*) {
             }
         }
         for (const std::u16string& Entry : Lists[Kind]) {
-            const QString Text = FromCore(Entry);
             for (TComboBox* Box : Boxes) {
-                Box->Items().Add(Text);
+                Box->Items().Add(Entry);
             }
         }
     }
 }
 
 void TForm1::Button2Click(TObject*) {
-    ShowMessageBox(QStringLiteral("Kvotarium " KVOTARIUM_VERSION) +
-                       QStringLiteral("\n\nSetter opp og løser reguladetri-oppgaver på norsk, "
-                                      "med utregningen steg for steg."),
-                   QStringLiteral("Om Kvotarium"), MB_OK | MB_ICONASTERISK);
+    ShowMessageBox(u"Kvotarium " KVOTARIUM_VERSION u"\n\nSetter opp og løser reguladetri-oppgaver "
+                   u"på norsk, med utregningen steg for steg.",
+                   u"Om Kvotarium", MB_OK | MB_ICONASTERISK);
 }

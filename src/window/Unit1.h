@@ -11,8 +11,8 @@
 // Does not: keep any state of its own, read a field it wrote, or catch a failure (a failure
 // leaves the handler and is reported around the event that ran it).
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/components/controls.h"
+#include "platform/components/forms.h"
 
 class TForm1 : public TForm {
 public:

@@ -1,46 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: its default title and the creation of forms.
-#include "platform/application.h"
-#include "platform/forms.h"
-#include "platform/message_box.h"
-#include "platform/title.h"
+#include "platform/qt/qt_access.h"
+#include "platform/shell/application.h"
+#include "platform/shell/message_box.h"
+#include "platform/shell/title.h"
 
+#include <QString>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
-TEST(Title, IsTheExecutablesNameCutAtTheFirstFullStopAndLowerCasedAfterItsFirstCharacter) {
-    struct Row {
-        const char* Path;
-        const char* Title;
-    };
-    // path                                  title
-    const Row Rows[] = {
-        {"/usr/bin/kvotarium", "kvotarium"},
-        {"/opt/tools/Kvo.Tarium.bin", "Kvo"},
-        {"/home/u/CALC", "Calc"},
-        {"/home/u/my.tool.exe", "my"},
-        {"/home/u.v/KvoTarium", "Kvotarium"}, // a full stop in a folder name does not count
-        {"kvotarium", "kvotarium"},           // no folder at all
-        {"/home/u/ÅRSTALL.x", "Årstall"},     // the system's lower-case mapping, not ASCII's
-        {"/home/u/.hidden", ""},
-        {"/home/u/", ""},
-        {"", ""},
-    };
-    for (const Row& R : Rows) {
-        EXPECT_EQ(TitleFromExecutablePath(QString::fromUtf8(R.Path)), QString::fromUtf8(R.Title))
-            << R.Path;
-    }
-    // A first character outside the Basic Multilingual Plane keeps both its UTF-16 units.
-    EXPECT_EQ(TitleFromExecutablePath(QStringLiteral("/x/\U0001D400BC.d")),
-              QStringLiteral("\U0001D400bc"));
-}
-
 TEST(Title, ComesFromTheRunningExecutable) {
     // This test program is named shell_application_test: no full stop, already lower case.
-    EXPECT_TRUE(RunningExecutablePath().endsWith(QStringLiteral("/shell_application_test")))
-        << RunningExecutablePath().toStdString();
-    EXPECT_EQ(Application.Title, QStringLiteral("shell_application_test"));
+    const QString Path = ToQString(RunningExecutablePath());
+    EXPECT_TRUE(Path.endsWith(QStringLiteral("/shell_application_test"))) << Path.toStdString();
+    EXPECT_EQ(ToQString(Application.Title), QStringLiteral("shell_application_test"));
 }
 
 namespace {
@@ -73,10 +47,11 @@ TUnbuildableForm* Form3 = nullptr;
 TEST(CreateForm, AFailingCreationHandlerIsReportedAtOnceAndTheFormKeepsWhatItDid) {
     std::vector<QString> Shown;
     bool FormVisibleWhileShown = true;
-    const auto Previous =
-        SetMessageBoxFunction([&](const QString& Text, const QString& Caption, unsigned Flags) {
-            Shown.push_back(Text + u'|' + Caption + u'|' + QString::number(Flags, 16));
-            FormVisibleWhileShown = Form1 != nullptr && Form1->isVisible();
+    const auto Previous = SetMessageBoxFunction(
+        [&](const std::u16string& Text, const std::u16string& Caption, unsigned Flags) {
+            Shown.push_back(ToQString(Text) + u'|' + ToQString(Caption) + u'|' +
+                            QString::number(Flags, 16));
+            FormVisibleWhileShown = Form1 != nullptr && QtWidget(Form1)->isVisible();
             return IDOK;
         });
     TTestForm::Create = [](TTestForm& Form) {
@@ -88,7 +63,7 @@ TEST(CreateForm, AFailingCreationHandlerIsReportedAtOnceAndTheFormKeepsWhatItDid
 
     ASSERT_NE(Form1, nullptr);
     EXPECT_EQ(Form1->Steps, 1);
-    EXPECT_FALSE(Form1->isVisible()) << "Run shows the main form, CreateForm does not";
+    EXPECT_FALSE(QtWidget(Form1)->isVisible()) << "Run shows the main form, CreateForm does not";
     EXPECT_EQ(Application.MainForm(), Form1);
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0], QStringLiteral("File access denied.|shell_application_test|10"));

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the tests of controls and of the window share: a recording failure report and the
-// user's ways of picking from a box's list.
+// What the tests of controls and of the window share: a recording failure report, the user's
+// ways of picking from a box's list, and comparing a component's text with a widget's.
 
 #include "core/exceptions.h"
-#include "platform/controls.h"
-#include "platform/dispatch.h"
+#include "platform/components/controls.h"
+#include "platform/qt/qt_access.h"
+#include "platform/shell/dispatch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -49,7 +50,8 @@ private:
 };
 
 // Opens the box's list and clicks entry Row with the mouse, as a user does.
-inline void PickWithMouse(TComboBox* Box, int Row) {
+inline void PickWithMouse(TComboBox* Component, int Row) {
+    QComboBox* Box = QtWidget(Component);
     Box->showPopup();
     QAbstractItemView* View = Box->view();
     ASSERT_TRUE(View->isVisible()) << "the list did not open";
@@ -63,10 +65,16 @@ inline void PickWithMouse(TComboBox* Box, int Row) {
 
 // Gives the box the focus with its whole text highlighted, as Tab into it does.
 inline void FocusWithAllHighlighted(TComboBox* Box) {
-    Box->setFocus(Qt::TabFocusReason);
-    Box->lineEdit()->selectAll();
+    QtWidget(Box)->setFocus(Qt::TabFocusReason);
+    QtWidget(Box)->lineEdit()->selectAll();
 }
 
 inline QString Q(const char16_t* Text) {
     return QString::fromUtf16(Text);
+}
+
+// The components' texts are UTF-16 strings, the widgets' are QStrings: the tests compare the two
+// as they compare two QStrings. (Found by argument-dependent lookup, as QString is global.)
+inline bool operator==(const std::u16string& Text, const QString& Shown) {
+    return QString::fromStdU16String(Text) == Shown;
 }

@@ -3,6 +3,8 @@
 // texts, and the button's two ways of clicking.
 
 #include "control_fixture.h"
+#include "platform/components/forms.h"
+#include "platform/components/letter_case.h"
 
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -16,33 +18,33 @@ namespace {
 
 struct ChangeSeen {
     int ItemIndex;
-    QString Text;
+    std::u16string Text;
 };
 
 // A shown window with one box (entries below) and a second field to take the focus.
 class ComboBoxTest : public testing::Test {
 protected:
     void SetUp() override {
-        Window = std::make_unique<QWidget>();
-        Window->resize(300, 100);
+        Window = std::make_unique<TForm>();
+        QtWidget(Window.get())->resize(300, 100);
         Box = new TComboBox(Window.get());
-        Box->setGeometry(8, 8, 150, 21);
+        QtWidget(Box)->setGeometry(8, 8, 150, 21);
         Other = new TEdit(Window.get());
-        Other->setGeometry(8, 40, 150, 21);
+        QtWidget(Other)->setGeometry(8, 40, 150, 21);
         for (const char16_t* Entry : {u"kvinner", u"katter", u"Kvinne", u"menn", u"år", u""}) {
-            Box->Items().Add(Q(Entry));
+            Box->Items().Add(Entry);
         }
         Box->OnChange = [this](TObject* Sender) {
             EXPECT_EQ(Sender, Box);
             Changes.push_back({Box->ItemIndex(), Box->Text()});
         };
-        Window->show();
-        QApplication::setActiveWindow(Window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-        Box->setFocus();
+        QtWidget(Window.get())->show();
+        QApplication::setActiveWindow(QtWidget(Window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidget(Window.get())));
+        QtWidget(Box)->setFocus();
     }
 
-    std::unique_ptr<QWidget> Window;
+    std::unique_ptr<TForm> Window;
     TComboBox* Box = nullptr;
     TEdit* Other = nullptr;
     std::vector<ChangeSeen> Changes;
@@ -99,21 +101,21 @@ TEST_F(ComboBoxTest, AutoCompletion) {
         if (Row.StartIndex >= 0) {
             Box->SetItemIndex(Row.StartIndex);
         }
-        Box->SetText(Q(Row.StartText));
+        Box->SetText(Row.StartText);
         if (Row.StartIndex >= 0) {
             Box->SetItemIndex(Row.StartIndex);
         }
         if (Row.StartHighlighted) {
-            Box->lineEdit()->selectAll();
+            QtWidget(Box)->lineEdit()->selectAll();
         } else {
-            Box->lineEdit()->end(false);
+            QtWidget(Box)->lineEdit()->end(false);
         }
         Changes.clear();
 
-        Type(Box, Q(Row.Keys));
+        Type(QtWidget(Box), Q(Row.Keys));
 
         EXPECT_EQ(Box->Text(), Q(Row.Text));
-        EXPECT_EQ(Box->lineEdit()->selectedText(), Q(Row.Highlighted));
+        EXPECT_EQ(QtWidget(Box)->lineEdit()->selectedText(), Q(Row.Highlighted));
         EXPECT_EQ(Box->ItemIndex(), Row.ItemIndex);
         EXPECT_EQ(Changes.size(), Row.Changes);
         if (!Changes.empty()) {
@@ -126,47 +128,49 @@ TEST_F(ComboBoxTest, AutoCompletion) {
 }
 
 TEST_F(ComboBoxTest, ComposedCharacterCompletesLikeATypedOne) {
-    Box->SetText(QString());
+    Box->SetText(u"");
     QInputMethodEvent Composed;
     Composed.setCommitString(Q(u"Å"));
-    QApplication::sendEvent(Box, &Composed);
+    QApplication::sendEvent(QtWidget(Box), &Composed);
     EXPECT_EQ(Box->Text(), Q(u"År"));
     EXPECT_EQ(Box->ItemIndex(), 4);
     ASSERT_EQ(Changes.size(), 1U);
 
     Composed.setCommitString(QStringLiteral("x"));
-    QApplication::sendEvent(Box, &Composed);
+    QApplication::sendEvent(QtWidget(Box), &Composed);
     EXPECT_EQ(Box->Text(), Q(u"Åx"));
     EXPECT_EQ(Box->ItemIndex(), -1);
     EXPECT_EQ(Changes.size(), 2U);
 }
 
 TEST_F(ComboBoxTest, EveryPickFiresWithTextAndIndexAlreadyUpdated) {
-    Box->SetText(QStringLiteral("K"));
+    Box->SetText(u"K");
 
     PickWithMouse(Box, 3);
     ASSERT_EQ(Changes.size(), 1U);
     EXPECT_EQ(Changes[0].ItemIndex, 3);
     EXPECT_EQ(Changes[0].Text, QStringLiteral("menn"));
-    EXPECT_EQ(Box->lineEdit()->selectedText(), QStringLiteral("menn"));
+    EXPECT_EQ(QtWidget(Box)->lineEdit()->selectedText(), QStringLiteral("menn"));
 
-    QTest::keyClick(Box, Qt::Key_Down); // closed list: the next entry
+    QTest::keyClick(QtWidget(Box), Qt::Key_Down); // closed list: the next entry
     ASSERT_EQ(Changes.size(), 2U);
     EXPECT_EQ(Changes[1].ItemIndex, 4);
     EXPECT_EQ(Changes[1].Text, Q(u"år"));
-    EXPECT_EQ(Box->lineEdit()->selectedText(), Q(u"år")) << "typing would not start afresh";
+    EXPECT_EQ(QtWidget(Box)->lineEdit()->selectedText(), Q(u"år"))
+        << "typing would not start afresh";
 
-    QTest::keyClick(Box, Qt::Key_Down, Qt::AltModifier); // opens the list on the selected entry
-    ASSERT_TRUE(Box->view()->isVisible());
-    QTest::keyClick(Box->view(), Qt::Key_Up);
-    QTest::keyClick(Box->view(), Qt::Key_Return);
-    EXPECT_FALSE(Box->view()->isVisible());
+    QTest::keyClick(QtWidget(Box), Qt::Key_Down,
+                    Qt::AltModifier); // opens the list on the selected entry
+    ASSERT_TRUE(QtWidget(Box)->view()->isVisible());
+    QTest::keyClick(QtWidget(Box)->view(), Qt::Key_Up);
+    QTest::keyClick(QtWidget(Box)->view(), Qt::Key_Return);
+    EXPECT_FALSE(QtWidget(Box)->view()->isVisible());
     ASSERT_EQ(Changes.size(), 3U);
     EXPECT_EQ(Changes[2].ItemIndex, 3);
     EXPECT_EQ(Changes[2].Text, QStringLiteral("menn"));
 
     // Typing over a picked entry and picking the same entry again shows the entry's text.
-    Type(Box, QStringLiteral("x"));
+    Type(QtWidget(Box), QStringLiteral("x"));
     PickWithMouse(Box, 3);
     EXPECT_EQ(Box->Text(), QStringLiteral("menn"));
     EXPECT_EQ(Changes.back().ItemIndex, 3);
@@ -175,20 +179,20 @@ TEST_F(ComboBoxTest, EveryPickFiresWithTextAndIndexAlreadyUpdated) {
 // Qt's own box would look the text up on Enter and on leaving the field, select the entry it
 // finds there and show it in the entry's letter case.
 TEST_F(ComboBoxTest, EnterAndLeavingTheFieldChangeNothing) {
-    Type(Box, QStringLiteral("K"));
-    QTest::keyClick(Box, Qt::Key_End);
-    QTest::keyClick(Box, Qt::Key_Return);
-    Other->setFocus(Qt::TabFocusReason);
+    Type(QtWidget(Box), QStringLiteral("K"));
+    QTest::keyClick(QtWidget(Box), Qt::Key_End);
+    QTest::keyClick(QtWidget(Box), Qt::Key_Return);
+    QtWidget(Other)->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(Box->Text(), QStringLiteral("Kvinner"));
     EXPECT_EQ(Box->ItemIndex(), 0);
     EXPECT_EQ(Changes.size(), 1U);
 
-    Box->setFocus();
-    Box->lineEdit()->selectAll();
-    Type(Box, QStringLiteral("zebra"));
-    QTest::keyClick(Box, Qt::Key_Enter);
-    Other->setFocus(Qt::TabFocusReason);
+    QtWidget(Box)->setFocus();
+    QtWidget(Box)->lineEdit()->selectAll();
+    Type(QtWidget(Box), QStringLiteral("zebra"));
+    QTest::keyClick(QtWidget(Box), Qt::Key_Enter);
+    QtWidget(Other)->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(Box->Items().Count(), 6) << "Enter inserted the text into the list";
     EXPECT_EQ(Box->Text(), QStringLiteral("zebra"));
     EXPECT_EQ(Box->ItemIndex(), -1);
@@ -196,72 +200,72 @@ TEST_F(ComboBoxTest, EnterAndLeavingTheFieldChangeNothing) {
 
 TEST_F(ComboBoxTest, OtherEditsFireAndLeaveNoSelection) {
     Box->SetItemIndex(0);
-    Box->lineEdit()->home(false);
-    QTest::keyClick(Box, Qt::Key_Delete);
+    QtWidget(Box)->lineEdit()->home(false);
+    QTest::keyClick(QtWidget(Box), Qt::Key_Delete);
     ASSERT_EQ(Changes.size(), 1U);
     EXPECT_EQ(Changes[0].Text, QStringLiteral("vinner"));
     EXPECT_EQ(Changes[0].ItemIndex, -1);
 
     Box->SetItemIndex(3);
-    Box->lineEdit()->selectAll();
-    QTest::keyClick(Box, Qt::Key_X, Qt::ControlModifier); // cut
+    QtWidget(Box)->lineEdit()->selectAll();
+    QTest::keyClick(QtWidget(Box), Qt::Key_X, Qt::ControlModifier); // cut
     ASSERT_EQ(Changes.size(), 2U);
     EXPECT_EQ(Changes[1].Text, QString());
     EXPECT_EQ(Changes[1].ItemIndex, -1);
 }
 
 TEST_F(ComboBoxTest, ProgramChangesFireNothing) {
-    Box->SetText(QStringLiteral("kv"));
+    Box->SetText(u"kv");
     Box->SetItemIndex(2);
     EXPECT_EQ(Box->Text(), QStringLiteral("Kvinne"));
     Box->SetItemIndex(-1);
     EXPECT_EQ(Box->Text(), QString());
-    Box->Items().Add(QStringLiteral("kvinnelig"));
+    Box->Items().Add(u"kvinnelig");
     QApplication::processEvents();
     EXPECT_TRUE(Changes.empty());
 }
 
 TEST(ComboBoxFilling, AddingSelectsNothingFiresNothingAndReachesTheViewInOneBatch) {
-    QWidget Window;
+    TForm Window;
     auto* Box = new TComboBox(&Window);
-    Box->SetText(QStringLiteral("mengde"));
+    Box->SetText(u"mengde");
     int Fired = 0;
     Box->OnChange = [&Fired](TObject*) { ++Fired; };
-    QSignalSpy Inserted(Box->model(), &QAbstractItemModel::rowsInserted);
-    Window.show();
+    QSignalSpy Inserted(QtWidget(Box)->model(), &QAbstractItemModel::rowsInserted);
+    QtWidget(&Window)->show();
 
     for (int I = 0; I < 1000; ++I) {
-        Box->Items().Add(QString::number(I));
+        Box->Items().Add(QString::number(I).toStdU16String());
     }
     QApplication::processEvents();
 
     EXPECT_EQ(Inserted.count(), 1) << "the view was told of entries one by one";
-    EXPECT_EQ(Box->count(), 1000);
+    EXPECT_EQ(QtWidget(Box)->count(), 1000);
     EXPECT_EQ(Box->Items().Count(), 1000);
     EXPECT_EQ(Box->Items()[999], QStringLiteral("999"));
     EXPECT_EQ(Box->Text(), QStringLiteral("mengde"));
     EXPECT_EQ(Box->ItemIndex(), -1);
-    EXPECT_EQ(Box->currentIndex(), -1) << "the view shows an entry as selected";
+    EXPECT_EQ(QtWidget(Box)->currentIndex(), -1) << "the view shows an entry as selected";
     EXPECT_EQ(Fired, 0);
 
     // Entries added while the box is in use reach the view before the key is handled.
-    Box->Items().Add(QStringLiteral("zebra"));
-    Box->setFocus();
-    Box->lineEdit()->selectAll();
-    QTest::keyClicks(Box, QStringLiteral("z"));
+    Box->Items().Add(u"zebra");
+    QtWidget(Box)->setFocus();
+    QtWidget(Box)->lineEdit()->selectAll();
+    QTest::keyClicks(QtWidget(Box), QStringLiteral("z"));
     EXPECT_EQ(Box->ItemIndex(), 1000);
-    EXPECT_EQ(Box->currentIndex(), 1000);
+    EXPECT_EQ(QtWidget(Box)->currentIndex(), 1000);
     EXPECT_EQ(Box->Text(), QStringLiteral("zebra"));
 }
 
 TEST(ComboBoxFilling, FullBoxRaisesOutOfResources) {
-    QWidget Window;
+    TForm Window;
     auto* Box = new TComboBox(&Window);
-    Box->setMaxCount(2);
-    Box->Items().Add(QStringLiteral("a"));
-    Box->Items().Add(QStringLiteral("b"));
+    QtWidget(Box)->setMaxCount(2);
+    Box->Items().Add(u"a");
+    Box->Items().Add(u"b");
     try {
-        Box->Items().Add(QStringLiteral("c"));
+        Box->Items().Add(u"c");
         ADD_FAILURE() << "a full box took another entry";
     } catch (const EOutOfResources& E) {
         EXPECT_EQ(E.Message(), u"Unable to insert a line");
@@ -270,65 +274,67 @@ TEST(ComboBoxFilling, FullBoxRaisesOutOfResources) {
 }
 
 TEST(Edit, SettingTheShownTextDoesNothingAtAll) {
-    TEdit Edit(nullptr);
-    Edit.SetText(QStringLiteral("a long question line"));
+    TForm Window;
+    TEdit& Edit = *new TEdit(&Window);
+    Edit.SetText(u"a long question line");
     EXPECT_EQ(Edit.Text(), QStringLiteral("a long question line"));
-    EXPECT_EQ(Edit.cursorPosition(), 0) << "a new text is shown from its start";
+    EXPECT_EQ(QtWidget(&Edit)->cursorPosition(), 0) << "a new text is shown from its start";
 
-    Edit.setSelection(2, 4);
-    QSignalSpy Changed(&Edit, &QLineEdit::textChanged);
-    Edit.SetText(QStringLiteral("a long question line"));
+    QtWidget(&Edit)->setSelection(2, 4);
+    QSignalSpy Changed(QtWidget(&Edit), &QLineEdit::textChanged);
+    Edit.SetText(u"a long question line");
     EXPECT_EQ(Changed.count(), 0);
-    EXPECT_EQ(Edit.selectedText(), QStringLiteral("long"));
+    EXPECT_EQ(QtWidget(&Edit)->selectedText(), QStringLiteral("long"));
 
-    Edit.SetText(QStringLiteral("other"));
+    Edit.SetText(u"other");
     EXPECT_EQ(Changed.count(), 1);
     EXPECT_EQ(Edit.Text(), QStringLiteral("other"));
 }
 
 TEST(Memo, ShowsCrLfLinesAsLinesAndGivesBackWhatWasSet) {
-    QWidget Window;
+    TForm Window;
     auto* Other = new TEdit(&Window);
     auto* Memo = new TMemo(&Window);
-    Memo->setGeometry(0, 30, 120, 87);
-    Window.show();
+    QtWidget(Memo)->setGeometry(0, 30, 120, 87);
+    QtWidget(&Window)->show();
 
-    const QString Set = QStringLiteral("Utregning:\r\nline one\r\nline two\r\n");
+    const std::u16string Set = u"Utregning:\r\nline one\r\nline two\r\n";
     Memo->SetText(Set);
     EXPECT_EQ(Memo->Text(), Set);
-    EXPECT_EQ(Memo->blockCount(), 4) << "three lines and the empty one after the last CR LF";
-    EXPECT_EQ(Memo->document()->findBlockByNumber(1).text(), QStringLiteral("line one"));
+    EXPECT_EQ(QtWidget(Memo)->blockCount(), 4)
+        << "three lines and the empty one after the last CR LF";
+    EXPECT_EQ(QtWidget(Memo)->document()->findBlockByNumber(1).text(), QStringLiteral("line one"));
 
-    QSignalSpy Changed(Memo, &QPlainTextEdit::textChanged);
+    QSignalSpy Changed(QtWidget(Memo), &QPlainTextEdit::textChanged);
     Memo->SetText(Set);
     EXPECT_EQ(Changed.count(), 0);
 
     // Words wrap at the memo's width; there are no scroll bars to show the rest.
-    Memo->SetText(QStringLiteral("many words that will not fit on one line of this memo"));
+    Memo->SetText(u"many words that will not fit on one line of this memo");
     QApplication::processEvents();
-    EXPECT_GT(Memo->document()->firstBlock().layout()->lineCount(), 1);
-    EXPECT_FALSE(Memo->verticalScrollBar()->isVisible());
+    EXPECT_GT(QtWidget(Memo)->document()->firstBlock().layout()->lineCount(), 1);
+    EXPECT_FALSE(QtWidget(Memo)->verticalScrollBar()->isVisible());
 
     // The user's edit: Text gives the lines shown, joined by CR LF. Tab leaves the memo.
-    Memo->SetText(QStringLiteral("a\r\nb"));
-    Memo->setFocus();
-    Memo->moveCursor(QTextCursor::End);
-    QTest::keyClick(Memo, Qt::Key_Return);
-    QTest::keyClicks(Memo, QStringLiteral("c"));
+    Memo->SetText(u"a\r\nb");
+    QtWidget(Memo)->setFocus();
+    QtWidget(Memo)->moveCursor(QTextCursor::End);
+    QTest::keyClick(QtWidget(Memo), Qt::Key_Return);
+    QTest::keyClicks(QtWidget(Memo), QStringLiteral("c"));
     EXPECT_EQ(Memo->Text(), QStringLiteral("a\r\nb\r\nc"));
-    Other->setFocus();
-    QTest::keyClick(Other, Qt::Key_Tab);
-    EXPECT_TRUE(Memo->hasFocus());
-    QTest::keyClick(Memo, Qt::Key_Tab);
-    EXPECT_FALSE(Memo->hasFocus()) << "Tab went into the memo's text";
+    QtWidget(Other)->setFocus();
+    QTest::keyClick(QtWidget(Other), Qt::Key_Tab);
+    EXPECT_TRUE(QtWidget(Memo)->hasFocus());
+    QTest::keyClick(QtWidget(Memo), Qt::Key_Tab);
+    EXPECT_FALSE(QtWidget(Memo)->hasFocus()) << "Tab went into the memo's text";
     EXPECT_EQ(Memo->Text(), QStringLiteral("a\r\nb\r\nc"));
 }
 
 TEST(Button, ClickRunsOnClickDirectlyEvenDisabledAndHidden) {
-    QWidget Window;
+    TForm Window;
     auto* Button = new TButton(&Window);
-    Button->setEnabled(false);
-    Button->setVisible(false);
+    Button->SetEnabled(false);
+    Button->SetVisible(false);
     int Clicks = 0;
     Button->OnClick = [&Clicks](TObject*) {
         ++Clicks;
@@ -341,15 +347,32 @@ TEST(Button, ClickRunsOnClickDirectlyEvenDisabledAndHidden) {
 }
 
 TEST(Button, UserClickGoesThroughTheReport) {
-    QWidget Window;
+    TForm Window;
     auto* Button = new TButton(&Window);
-    Button->setGeometry(0, 0, 60, 23);
+    QtWidget(Button)->setGeometry(0, 0, 60, 23);
     Button->OnClick = [](TObject*) { throw EZeroDivide(); };
-    Window.show();
+    QtWidget(&Window)->show();
     RecordingReport Report;
-    QTest::mouseClick(Button, Qt::LeftButton);
+    QTest::mouseClick(QtWidget(Button), Qt::LeftButton);
     ASSERT_EQ(Report.Failures.size(), 1U);
     EXPECT_EQ(Report.Failures[0].Class, "EZeroDivide");
+}
+
+// The letter-case tables are Unicode's, as Qt has them: every code point maps as Qt maps it.
+TEST(LetterCase, AgreesWithQtForEveryCodePoint) {
+    int FoldMismatches = 0;
+    int LowerMismatches = 0;
+    for (char32_t C = 0; C < 0x110000; ++C) {
+        if (C < 0x10000) {
+            const auto Unit = static_cast<char16_t>(C);
+            FoldMismatches += FoldCaseUnit(Unit) != QChar(Unit).toCaseFolded().unicode() ? 1 : 0;
+        }
+        if (C < 0xD800 || C > 0xDFFF) {
+            LowerMismatches += LowerCase(C) != QChar::toLower(C) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(FoldMismatches, 0);
+    EXPECT_EQ(LowerMismatches, 0);
 }
 
 } // namespace

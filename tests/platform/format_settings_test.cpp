@@ -3,8 +3,9 @@
 // change, and the process's own numeric locale, which stays "C".
 //
 // This program runs with LC_ALL=nb_NO.UTF-8 in its environment (tests/platform/CMakeLists.txt).
-#include "platform/application.h"
-#include "platform/format_settings.h"
+#include "platform/qt/posix_locale.h"
+#include "platform/shell/application.h"
+#include "platform/shell/format_settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The failure report: its text rule, what it drops, what it shows and how, and that failures
 // from every catch-all point reach it.
-#include "platform/application.h"
-#include "platform/dispatch.h"
-#include "platform/fpu.h"
-#include "platform/message_box.h"
+#include "platform/qt/qt_access.h"
+#include "platform/shell/application.h"
+#include "platform/shell/dispatch.h"
+#include "platform/shell/fpu.h"
+#include "platform/shell/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,8 +33,8 @@ class RecordedBoxes {
 public:
     RecordedBoxes() {
         FPrevious = SetMessageBoxFunction(
-            [this](const QString& Text, const QString& Caption, unsigned Flags) {
-                Boxes.push_back({Text, Caption, Flags});
+            [this](const std::u16string& Text, const std::u16string& Caption, unsigned Flags) {
+                Boxes.push_back({ToQString(Text), ToQString(Caption), Flags});
                 if (OnShow) {
                     OnShow();
                 }
@@ -114,7 +115,7 @@ TEST(HandleException, ShowsTheTextWithTheTitleOneOkButtonAndTheStopIcon) {
                                                                       u"floating point value")));
     ASSERT_EQ(Recorded.Boxes.size(), 1u);
     EXPECT_EQ(Recorded.Boxes[0].Text, QStringLiteral("'abc' is not a valid floating point value."));
-    EXPECT_EQ(Recorded.Boxes[0].Caption, Application.Title);
+    EXPECT_EQ(Recorded.Boxes[0].Caption, ToQString(Application.Title));
     EXPECT_EQ(Recorded.Boxes[0].Flags, 0x10u);
 }
 
@@ -260,14 +261,14 @@ TEST(SystemMessageBox, RunsModallyOverTheActiveWindowCopiesOnCtrlCAndReturnsOnOk
         QApplication::sendEvent(Seen, &Copy);
         Seen->button(QMessageBox::Ok)->click();
     });
-    const int Result = ShowSystemMessageBox(QStringLiteral("Floating point division by zero."),
-                                            QStringLiteral("kvotarium"), MB_OK | MB_ICONERROR);
+    const int Result = ShowSystemMessageBox(u"Floating point division by zero.", u"kvotarium",
+                                            MB_OK | MB_ICONERROR);
     ASSERT_NE(Seen, nullptr) << "no modal box was up";
     EXPECT_TRUE(WindowBlocked);
     EXPECT_EQ(Result, IDOK);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              MessageBoxClipboardText(QStringLiteral("Floating point division by zero."),
-                                      QStringLiteral("kvotarium")));
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->text(),
+        ToQString(MessageBoxClipboardText(u"Floating point division by zero.", u"kvotarium")));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(
         QStringLiteral("\nkvotarium\n---------------------------\nFloating point division by "
                        "zero.\n")));

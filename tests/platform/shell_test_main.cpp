@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the shell's test programs: starts the application object as the program does,
 // on Qt's offscreen platform unless the environment asks for another.
-#include "platform/application.h"
+#include "platform/shell/application.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -39,9 +39,9 @@
 // for the soak (scripts/soak.sh).
 
 #include "core/worked_solution.h"
-#include "platform/application.h"
-#include "platform/format_settings.h"
-#include "platform/message_box.h"
+#include "platform/shell/application.h"
+#include "platform/shell/format_settings.h"
+#include "platform/shell/message_box.h"
 #include "window/Unit1.h"
 #include "window_fixture.h"
 
@@ -242,8 +242,8 @@ class BoxRecorder {
 public:
     BoxRecorder() {
         FPrevious = SetMessageBoxFunction(
-            [this](const QString& Text, const QString& Caption, unsigned Flags) {
-                Shown.push_back({Text, Caption, Flags});
+            [this](const std::u16string& Text, const std::u16string& Caption, unsigned Flags) {
+                Shown.push_back({ToQString(Text), ToQString(Caption), Flags});
                 return IDOK;
             });
     }
@@ -374,7 +374,7 @@ std::string Session::Start() {
         FBoxes[B].Index = -1;
         std::vector<QString> Items;
         for (int I = 0; I < Boxes[B]->Items().Count(); ++I) {
-            Items.push_back(Boxes[B]->Items()[I]);
+            Items.push_back(ToQString(Boxes[B]->Items()[I]));
         }
         if (Items != FBoxes[B].Entries) {
             return "ComboBox" + std::to_string(B + 1) + " was not filled with the list as written";
@@ -404,12 +404,12 @@ std::string Session::Start() {
     });
     FModalCloser->start();
 
-    FForm->show();
-    QApplication::setActiveWindow(FForm.get());
-    if (!QTest::qWaitForWindowActive(FForm.get())) {
+    QtWidget(FForm.get())->show();
+    QApplication::setActiveWindow(QtWidget(FForm.get()));
+    if (!QTest::qWaitForWindowActive(QtWidget(FForm.get()))) {
         return "the window did not become active";
     }
-    if (QApplication::focusWidget() != FForm->ComboBox1) {
+    if (QApplication::focusWidget() != QtWidget(FForm->ComboBox1)) {
         return "the focus did not start in ComboBox1";
     }
     return Check("start", false, -1, QString(), false);
@@ -469,21 +469,21 @@ Session::Focus Session::FocusOf(int& BoxIndex, TEdit*& Field) const {
     Field = nullptr;
     for (int B = 0; B < 6; ++B) {
         const TComboBox* Box = FBoxes[static_cast<std::size_t>(B)].Box;
-        if (Focused == Box || Focused == Box->lineEdit()) {
+        if (Focused == QtWidget(Box) || Focused == QtWidget(Box)->lineEdit()) {
             BoxIndex = B;
             return Focus::Box;
         }
     }
     for (TEdit* Edit : {FForm->Edit1, FForm->Edit2, FForm->Edit3}) {
-        if (Focused == Edit) {
+        if (Focused == QtWidget(Edit)) {
             Field = Edit;
             return Focus::Field;
         }
     }
-    if (Focused == FForm->Memo1) {
+    if (Focused == QtWidget(FForm->Memo1)) {
         return Focus::Memo;
     }
-    if (Focused == FForm->Button2) {
+    if (Focused == QtWidget(FForm->Button2)) {
         return Focus::OmButton;
     }
     return Focus::Other;
@@ -492,12 +492,12 @@ Session::Focus Session::FocusOf(int& BoxIndex, TEdit*& Field) const {
 std::string Session::FocusName() const {
     const QWidget* Focused = QApplication::focusWidget();
     const std::pair<const QWidget*, const char*> Names[] = {
-        {FForm->ComboBox1, "ComboBox1"}, {FForm->ComboBox2, "ComboBox2"},
-        {FForm->ComboBox3, "ComboBox3"}, {FForm->ComboBox4, "ComboBox4"},
-        {FForm->ComboBox5, "ComboBox5"}, {FForm->ComboBox6, "ComboBox6"},
-        {FForm->Edit1, "Edit1"},         {FForm->Edit2, "Edit2"},
-        {FForm->Edit3, "Edit3"},         {FForm->Memo1, "Memo1"},
-        {FForm->Button2, "Button2"},     {FForm.get(), "Form1"}};
+        {QtWidget(FForm->ComboBox1), "ComboBox1"}, {QtWidget(FForm->ComboBox2), "ComboBox2"},
+        {QtWidget(FForm->ComboBox3), "ComboBox3"}, {QtWidget(FForm->ComboBox4), "ComboBox4"},
+        {QtWidget(FForm->ComboBox5), "ComboBox5"}, {QtWidget(FForm->ComboBox6), "ComboBox6"},
+        {QtWidget(FForm->Edit1), "Edit1"},         {QtWidget(FForm->Edit2), "Edit2"},
+        {QtWidget(FForm->Edit3), "Edit3"},         {QtWidget(FForm->Memo1), "Memo1"},
+        {QtWidget(FForm->Button2), "Button2"},     {QtWidget(FForm.get()), "Form1"}};
     for (const auto& [Control, Name] : Names) {
         if (Focused == Control || (qobject_cast<const QComboBox*>(Control) != nullptr &&
                                    Focused == static_cast<const QComboBox*>(Control)->lineEdit())) {
@@ -563,7 +563,7 @@ void Session::EditTo(int Box, const QString& NewText) {
 
 void Session::TypeCharacter(int Box, QChar Typed, bool& ExpectCompletion, QString& Rest) {
     BoxModel& M = FBoxes[static_cast<std::size_t>(Box)];
-    const QLineEdit* Edit = M.Box->lineEdit();
+    const QLineEdit* Edit = QtWidget(M.Box)->lineEdit();
     int From = Edit->cursorPosition();
     int To = From;
     if (Edit->hasSelectedText()) {
@@ -599,10 +599,10 @@ std::string Session::Step(long StepNumber) {
     BoxModel* M = BoxIndex >= 0 ? &FBoxes[static_cast<std::size_t>(BoxIndex)] : nullptr;
     QWidget* Target = QApplication::focusWidget();
     if (Target == nullptr) {
-        Target = FForm.get();
+        Target = QtWidget(FForm.get());
     }
-    const QString FieldBefore = Field != nullptr ? Field->Text() : QString();
-    const QString MemoBefore = FForm->Memo1->Text();
+    const QString FieldBefore = Field != nullptr ? ToQString(Field->Text()) : QString();
+    const QString MemoBefore = ToQString(FForm->Memo1->Text());
 
     bool ExpectCompletion = false;
     int CompletedBox = -1;
@@ -640,7 +640,7 @@ std::string Session::Step(long StepNumber) {
         // Focus a box by clicking into its text field.
         const int B = FRng.Below(6);
         TComboBox* Box = FBoxes[static_cast<std::size_t>(B)].Box;
-        QLineEdit* Edit = Box->lineEdit();
+        QLineEdit* Edit = QtWidget(Box)->lineEdit();
         const QPoint At(1 + FRng.Below(std::max(1, Edit->width() - 2)), Edit->height() / 2);
         What = "click into the text of " + BoxName(B);
         Act = [Edit, At] { QTest::mouseClick(Edit, Qt::LeftButton, Qt::NoModifier, At); };
@@ -653,7 +653,7 @@ std::string Session::Step(long StepNumber) {
         const int Row = FRng.Below(static_cast<int>(P.Entries.size()));
         What = "mouse: open the list of " + BoxName(B) + " and click entry " + std::to_string(Row);
         Pick(B, Row);
-        TComboBox* Box = P.Box;
+        QComboBox* Box = QtWidget(P.Box);
         Act = [Box, Row] {
             QTest::mouseClick(Box, Qt::LeftButton, Qt::NoModifier,
                               QPoint(Box->width() - 6, Box->height() / 2));
@@ -671,14 +671,14 @@ std::string Session::Step(long StepNumber) {
     } else if (Roll < 320) {
         What = "click the Om button";
         ExpectOm = true;
-        TButton* Om = FForm->Button2;
+        QPushButton* Om = QtWidget(FForm->Button2);
         Act = [Om] { QTest::mouseClick(Om, Qt::LeftButton); };
     } else if (Roll < 340) {
         const bool Memo = FRng.Chance(25);
-        QWidget* W = Memo ? static_cast<QWidget*>(FForm->Memo1)
-                          : static_cast<QWidget*>(FRng.Chance(34)   ? FForm->Edit1
-                                                  : FRng.Chance(50) ? FForm->Edit2
-                                                                    : FForm->Edit3);
+        QWidget* W = Memo ? static_cast<QWidget*>(QtWidget(FForm->Memo1))
+                          : static_cast<QWidget*>(QtWidget(FRng.Chance(34)   ? FForm->Edit1
+                                                           : FRng.Chance(50) ? FForm->Edit2
+                                                                             : FForm->Edit3));
         const QPoint At(1 + FRng.Below(std::max(1, W->width() - 2)), W->height() / 2);
         What = std::string("click into ") + W->metaObject()->className();
         Act = [W, At] { QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, At); };
@@ -710,7 +710,7 @@ std::string Session::Step(long StepNumber) {
         if (!Escape) {
             Pick(BoxIndex, Row);
         }
-        TComboBox* Box = M->Box;
+        QComboBox* Box = QtWidget(M->Box);
         Act = [Box, Row, Escape, F4, KeyTo] {
             KeyTo(Box, F4 ? Qt::Key_F4 : Qt::Key_Down, F4 ? Qt::NoModifier : Qt::AltModifier);
             QWidget* View = Box->view();
@@ -726,9 +726,10 @@ std::string Session::Step(long StepNumber) {
         const QString Source =
             (Where == Focus::Box && FRng.Chance(60)) ? RandomEntryText(BoxIndex) : RandomTyping();
         QString Typed = Source.left(1);
-        if (Where == Focus::Box && Source.size() > 1 && M->Box->lineEdit()->hasSelectedText()) {
+        if (Where == Focus::Box && Source.size() > 1 &&
+            QtWidget(M->Box)->lineEdit()->hasSelectedText()) {
             // Type on from what is already there, when it is a prefix of the source.
-            const int Done = M->Box->lineEdit()->selectionStart();
+            const int Done = QtWidget(M->Box)->lineEdit()->selectionStart();
             if (Done > 0 && Done < Source.size() &&
                 QStringView(Source).left(Done).compare(M->Text.left(Done), Qt::CaseInsensitive) ==
                     0) {
@@ -760,7 +761,7 @@ std::string Session::Step(long StepNumber) {
         What = "Backspace";
         if (Where == Focus::Box) {
             What += " in " + BoxName(BoxIndex);
-            const QLineEdit* Edit = M->Box->lineEdit();
+            const QLineEdit* Edit = QtWidget(M->Box)->lineEdit();
             QString Text = M->Text;
             if (Edit->hasSelectedText()) {
                 Text.remove(Edit->selectionStart(), Edit->selectionEnd() - Edit->selectionStart());
@@ -778,7 +779,7 @@ std::string Session::Step(long StepNumber) {
         What = "Delete";
         if (Where == Focus::Box) {
             What += " in " + BoxName(BoxIndex);
-            const QLineEdit* Edit = M->Box->lineEdit();
+            const QLineEdit* Edit = QtWidget(M->Box)->lineEdit();
             QString Text = M->Text;
             if (Edit->hasSelectedText()) {
                 Text.remove(Edit->selectionStart(), Edit->selectionEnd() - Edit->selectionStart());
@@ -815,7 +816,7 @@ std::string Session::Step(long StepNumber) {
         What = "paste " + Show(Clip);
         if (Where == Focus::Box) {
             What += " in " + BoxName(BoxIndex);
-            const QLineEdit* Edit = M->Box->lineEdit();
+            const QLineEdit* Edit = QtWidget(M->Box)->lineEdit();
             int From = Edit->cursorPosition();
             int To = From;
             if (Edit->hasSelectedText()) {
@@ -835,7 +836,7 @@ std::string Session::Step(long StepNumber) {
         What = "cut";
         if (Where == Focus::Box) {
             What += " in " + BoxName(BoxIndex);
-            const QLineEdit* Edit = M->Box->lineEdit();
+            const QLineEdit* Edit = QtWidget(M->Box)->lineEdit();
             if (Edit->hasSelectedText()) {
                 QString Text = M->Text;
                 Text.remove(Edit->selectionStart(), Edit->selectionEnd() - Edit->selectionStart());
@@ -877,25 +878,25 @@ std::string Session::Step(long StepNumber) {
 
     // Qt's offscreen platform activates each popup and box it shows and, unlike a window
     // manager, gives the activation back to no window when they close.
-    if (QApplication::activeWindow() != FForm.get()) {
-        QApplication::setActiveWindow(FForm.get());
+    if (QApplication::activeWindow() != QtWidget(FForm.get())) {
+        QApplication::setActiveWindow(QtWidget(FForm.get()));
         QCoreApplication::processEvents();
     }
 
     if (ObserveUndo) {
-        EditTo(BoxIndex, M->Box->Text());
+        EditTo(BoxIndex, ToQString(M->Box->Text()));
     }
     // Typing into the fields and the memo is the user's own; nothing reads them, and the next
     // write by the window replaces them.
     if (Field != nullptr && Field->Text() != FieldBefore) {
         for (FieldModel* F : {&FEdit1, &FEdit2, &FEdit3}) {
             if (F->Edit == Field) {
-                F->Text = Field->Text();
+                F->Text = ToQString(Field->Text());
             }
         }
     }
     if (FForm->Memo1->Text() != MemoBefore && Where == Focus::Memo) {
-        FMemo = FForm->Memo1->Text();
+        FMemo = ToQString(FForm->Memo1->Text());
     }
     return Check(What, ExpectCompletion, CompletedBox, Rest, ExpectOm);
 }
@@ -906,8 +907,8 @@ std::string Session::Check(const std::string& Action, bool ExpectCompletion, int
     for (std::size_t B = 0; B < 6; ++B) {
         const BoxModel& M = FBoxes[B];
         if (M.Box->Text() != M.Text) {
-            Out << "ComboBox" << B + 1 << " shows " << Show(M.Box->Text()) << ", expected "
-                << Show(M.Text) << "\n";
+            Out << "ComboBox" << B + 1 << " shows " << Show(ToQString(M.Box->Text()))
+                << ", expected " << Show(M.Text) << "\n";
         }
         if (M.Box->ItemIndex() != M.Index) {
             Out << "ComboBox" << B + 1 << " has entry " << M.Box->ItemIndex()
@@ -915,17 +916,18 @@ std::string Session::Check(const std::string& Action, bool ExpectCompletion, int
         }
     }
     if (ExpectCompletion) {
-        const QLineEdit* Edit = FBoxes[static_cast<std::size_t>(CompletedBox)].Box->lineEdit();
+        const QLineEdit* Edit =
+            QtWidget(FBoxes[static_cast<std::size_t>(CompletedBox)].Box)->lineEdit();
         if (Edit->selectedText() != Rest) {
             Out << "after completion ComboBox" << CompletedBox + 1 << " highlights "
                 << Show(Edit->selectedText()) << ", expected the rest " << Show(Rest) << "\n";
         }
     }
     const std::pair<const char*, std::pair<QString, QString>> Fields[] = {
-        {"Edit1", {FForm->Edit1->Text(), FEdit1.Text}},
-        {"Edit2", {FForm->Edit2->Text(), FEdit2.Text}},
-        {"Edit3", {FForm->Edit3->Text(), FEdit3.Text}},
-        {"Memo1", {FForm->Memo1->Text(), FMemo}},
+        {"Edit1", {ToQString(FForm->Edit1->Text()), FEdit1.Text}},
+        {"Edit2", {ToQString(FForm->Edit2->Text()), FEdit2.Text}},
+        {"Edit3", {ToQString(FForm->Edit3->Text()), FEdit3.Text}},
+        {"Memo1", {ToQString(FForm->Memo1->Text()), FMemo}},
     };
     for (const auto& [Name, Texts] : Fields) {
         if (Texts.first != Texts.second) {
@@ -934,7 +936,7 @@ std::string Session::Check(const std::string& Action, bool ExpectCompletion, int
         }
     }
     if (const QWidget* Focused = QApplication::focusWidget();
-        Focused == nullptr || !Focused->isVisible() || Focused->window() != FForm.get()) {
+        Focused == nullptr || !Focused->isVisible() || Focused->window() != QtWidget(FForm.get())) {
         Out << "the input focus is on " << FocusName() << ", not on a control of the window\n";
     }
     if (QWidget* Popup = QApplication::activePopupWidget()) {

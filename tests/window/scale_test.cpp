@@ -4,6 +4,7 @@
 // twice the pixels: "mengde" whole in the 62-pixel quantity boxes, the six lines of the worked
 // solution all visible in the memo, the question and the answer whole in their fields.
 #include "window/Unit1.h"
+#include "window/control_table.h"
 #include "window_fixture.h"
 
 #include <QFontMetricsF>
@@ -34,13 +35,13 @@ protected:
     void SetUp() override {
         Form = std::make_unique<TForm1>();
         Form->AfterConstruction();
-        Form->show();
-        QApplication::setActiveWindow(Form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        ASSERT_EQ(Form->devicePixelRatioF(), 2.0)
+        QtWidget(Form.get())->show();
+        QApplication::setActiveWindow(QtWidget(Form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidget(Form.get())));
+        ASSERT_EQ(QtWidget(Form.get())->devicePixelRatioF(), 2.0)
             << "this test runs at QT_SCALE_FACTOR=2 (set by CTest)";
         // No text cursor in the way of the ink: the focus goes to the button.
-        Form->Button2->setFocus();
+        QtWidget(Form->Button2)->setFocus();
     }
 
     // The text of a one-line field is drawn whole: its ink (at two device pixels a logical
@@ -82,10 +83,13 @@ protected:
 } // namespace
 
 TEST_F(ScaleTest, DesignSizesStayInLogicalPixelsAndDoubleOnScreen) {
-    EXPECT_EQ(Form->size(), QSize(681, 190));
-    EXPECT_EQ(Form->ComboBox1->geometry(), QRect(8, 8, 62, 21));
-    EXPECT_EQ(Form->Memo1->geometry(), QRect(8, 66, 665, 87));
-    EXPECT_EQ(Form->grab().toImage().size(), QSize(1362, 380));
+    EXPECT_EQ(QtWidget(Form.get())->size(), QSize(681, 190));
+    for (const TControlRow& Row : ControlTable) {
+        EXPECT_EQ(QtWidget(Row.Field(*Form))->geometry(),
+                  QRect(Row.Place.Left, Row.Place.Top, Row.Place.Width, Row.Place.Height))
+            << Row.Name;
+    }
+    EXPECT_EQ(QtWidget(Form.get())->grab().toImage().size(), QSize(1362, 380));
 }
 
 TEST_F(ScaleTest, InitialTextsFitTheirBoxes) {
@@ -94,10 +98,10 @@ TEST_F(ScaleTest, InitialTextsFitTheirBoxes) {
         {Form->ComboBox3, "ComboBox3"}, {Form->ComboBox4, "ComboBox4"},
         {Form->ComboBox5, "ComboBox5"}, {Form->ComboBox6, "ComboBox6"}};
     for (const auto& [Box, Name] : Boxes) {
-        ExpectTextWhole(Box->lineEdit(), Name);
+        ExpectTextWhole(QtWidget(Box)->lineEdit(), Name);
     }
-    EXPECT_EQ(Form->ComboBox1->Text(), QStringLiteral("mengde"));
-    EXPECT_EQ(Form->ComboBox1->width(), 62);
+    EXPECT_EQ(Form->ComboBox1->Text(), Q(ControlTable[0].Text));
+    EXPECT_EQ(QtWidget(Form->ComboBox1)->width(), ControlTable[0].Place.Width);
 }
 
 TEST_F(ScaleTest, WorkedSolutionShowsAllSixLinesAndTheFieldsTheirWholeText) {
@@ -107,7 +111,7 @@ TEST_F(ScaleTest, WorkedSolutionShowsAllSixLinesAndTheFieldsTheirWholeText) {
     }
     ASSERT_TRUE(Report.Failures.empty());
 
-    TMemo* Memo = Form->Memo1;
+    QPlainTextEdit* Memo = QtWidget(Form->Memo1);
     // Six lines, each ended by CR LF: the document has an empty seventh block after them.
     const QStringList Lines = Memo->toPlainText().split(u'\n');
     ASSERT_EQ(Lines.size(), 7) << Memo->toPlainText().toStdString();
@@ -131,10 +135,10 @@ TEST_F(ScaleTest, WorkedSolutionShowsAllSixLinesAndTheFieldsTheirWholeText) {
                   Memo->viewport()->width());
     }
 
-    ExpectTextWhole(Form->Edit1, "Edit1");
-    ExpectTextWhole(Form->Edit2, "Edit2");
-    ExpectTextWhole(Form->Edit3, "Edit3");
-    const qreal OmAdvance =
-        QFontMetricsF(Form->Button2->font()).horizontalAdvance(Form->Button2->text());
-    EXPECT_LE(OmAdvance, Form->Button2->width() - 8);
+    ExpectTextWhole(QtWidget(Form->Edit1), "Edit1");
+    ExpectTextWhole(QtWidget(Form->Edit2), "Edit2");
+    ExpectTextWhole(QtWidget(Form->Edit3), "Edit3");
+    QPushButton* Om = QtWidget(Form->Button2);
+    const qreal OmAdvance = QFontMetricsF(Om->font()).horizontalAdvance(Om->text());
+    EXPECT_LE(OmAdvance, Om->width() - 8);
 }

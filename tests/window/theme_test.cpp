@@ -60,8 +60,8 @@ protected:
         QApplication::setPalette(Light);
         Form = std::make_unique<TForm1>();
         Form->AfterConstruction();
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        QtWidget(Form.get())->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(QtWidget(Form.get())));
     }
     void TearDown() override {
         Form.reset();
@@ -73,12 +73,12 @@ protected:
         std::vector<std::pair<QWidget*, QWidget*>> Result;
         for (TComboBox* Box : {Form->ComboBox1, Form->ComboBox2, Form->ComboBox3, Form->ComboBox4,
                                Form->ComboBox5, Form->ComboBox6}) {
-            Result.emplace_back(Box, Box->lineEdit());
+            Result.emplace_back(QtWidget(Box), QtWidget(Box)->lineEdit());
         }
         for (TEdit* Edit : {Form->Edit1, Form->Edit2, Form->Edit3}) {
-            Result.emplace_back(Edit, Edit);
+            Result.emplace_back(QtWidget(Edit), QtWidget(Edit));
         }
-        Result.emplace_back(Form->Memo1, Form->Memo1->viewport());
+        Result.emplace_back(QtWidget(Form->Memo1), QtWidget(Form->Memo1)->viewport());
         return Result;
     }
 
@@ -153,12 +153,14 @@ TEST_F(ThemeTest, FieldsFollowAThemeThatSetsThePaletteOnEveryWidget) {
 
 TEST_F(ThemeTest, FieldsFollowAPaletteSetOnTheWindow) {
     // A palette change on the window itself, not the application's: the fields inherit it.
-    QPalette WindowPalette = Form->palette();
+    QPalette WindowPalette = QtWidget(Form.get())->palette();
     WindowPalette.setColor(QPalette::Button, QColor(0x80, 0x20, 0x20));
     WindowPalette.setColor(QPalette::Text, Qt::white);
-    Form->setPalette(WindowPalette);
+    QtWidget(Form.get())->setPalette(WindowPalette);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Form->Edit1->palette().color(QPalette::Base).name().toStdString(), "#802020");
-    EXPECT_EQ(Form->ComboBox1->lineEdit()->palette().color(QPalette::Base).name().toStdString(),
+    EXPECT_EQ(QtWidget(Form->Edit1)->palette().color(QPalette::Base).name().toStdString(),
               "#802020");
+    EXPECT_EQ(
+        QtWidget(Form->ComboBox1)->lineEdit()->palette().color(QPalette::Base).name().toStdString(),
+        "#802020");
 }

@@ -284,6 +284,65 @@ TEST_F(Win32WindowTest, PicksGiveTheWorkedSolutionAndTheAnswer) {
     EXPECT_EQ(TextOf(Win32Window(Form->Edit2)), u"2,66666666666667 kvinner " + Deed + u" 4 år");
 }
 
+// The list's keys and the wheel pick, each from the selected entry; the opened list starts at
+// the selected entry, not at the one the native box would look up from the text.
+TEST_F(Win32WindowTest, ListKeysAndTheWheelPickFromTheSelectedEntry) {
+    Write("mengde.txt", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
+    Start();
+    HWND Box = Win32Window(Form->ComboBox1);
+    int Changes = 0;
+    Form->ComboBox1->OnChange = [&Changes](TObject*) { ++Changes; };
+    Focus(Form->ComboBox1);
+
+    Key(VK_DOWN); // from no selection to the first entry, then the next
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->ComboBox1->ItemIndex(), 1);
+    Key(VK_NEXT); // Page Down on the closed box
+    const int AfterPageDown = Form->ComboBox1->ItemIndex();
+    EXPECT_GT(AfterPageDown, 1);
+    EXPECT_EQ(TextOf(FieldOf(Form->ComboBox1)),
+              std::u16string(Form->ComboBox1->Items()[AfterPageDown]));
+    EXPECT_EQ(Changes, 3);
+    ::SendMessageW(Box, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); // one notch up
+    Pump();
+    EXPECT_EQ(Form->ComboBox1->ItemIndex(), AfterPageDown - 1);
+    EXPECT_EQ(Changes, 4);
+
+    Type(u"1"); // "1" completes to the first entry, "1"
+    ASSERT_EQ(Form->ComboBox1->ItemIndex(), 0);
+    Type(u"0"); // "10"
+    ASSERT_EQ(Form->ComboBox1->ItemIndex(), 9);
+    Key(VK_BACK); // "1", nothing selected
+    ASSERT_EQ(Form->ComboBox1->ItemIndex(), -1);
+    const int Before = Changes;
+
+    Key(VK_F4); // opens the list with no row current, although "1" begins entries
+    EXPECT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(::SendMessageW(Box, CB_GETCURSEL, 0, 0), -1);
+    EXPECT_EQ(Changes, Before);
+    Key(VK_ESCAPE); // closes it without a pick
+    EXPECT_FALSE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(TextOf(FieldOf(Form->ComboBox1)), u"1");
+    EXPECT_EQ(Form->ComboBox1->ItemIndex(), -1);
+    EXPECT_EQ(Changes, Before);
+
+    Key(VK_DOWN); // from no selection to the first entry again
+    EXPECT_EQ(Form->ComboBox1->ItemIndex(), 0);
+    EXPECT_EQ(Changes, Before + 1);
+
+    // Alt+Down opens the list at the selected entry; Down and Enter there pick the next.
+    ::PostMessageW(::GetFocus(), WM_SYSKEYDOWN, VK_DOWN, static_cast<LPARAM>(0x20000001));
+    Pump();
+    EXPECT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(::SendMessageW(Box, CB_GETCURSEL, 0, 0), 0);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_FALSE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(Form->ComboBox1->ItemIndex(), 1);
+    EXPECT_EQ(TextOf(FieldOf(Form->ComboBox1)), u"2");
+    EXPECT_GT(Changes, Before + 1);
+}
+
 TEST_F(Win32WindowTest, TypingCompletesFromTheListAndBackspaceTakesTheCompletionBack) {
     Write("enhet.txt", "kvinner\r\nmenn\r\nkatter\r\n");
     Start();

@@ -2,9 +2,10 @@
 // The main window as the user meets it: created and filled from the list files in a fresh
 // working folder, then driven with real keys and clicks.
 
-#include "platform/format_settings.h"
-#include "platform/message_box.h"
+#include "platform/shell/format_settings.h"
+#include "platform/shell/message_box.h"
 #include "window/Unit1.h"
+#include "window/control_table.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
@@ -28,9 +29,9 @@ protected:
     void Start() {
         Form.reset(new TForm1());
         Form->AfterConstruction();
-        Form->show();
-        QApplication::setActiveWindow(Form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        QtWidget(Form.get())->show();
+        QApplication::setActiveWindow(QtWidget(Form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidget(Form.get())));
     }
 
     // Picks an entry by row in each of the six boxes, ComboBox6 to ComboBox1, so that the pick
@@ -58,9 +59,23 @@ QString Deed() {
 QStringList EntriesOf(const TComboBox* Box) {
     QStringList Entries;
     for (int I = 0; I < Box->Items().Count(); ++I) {
-        Entries << Box->Items()[I];
+        Entries << ToQString(Box->Items()[I]);
     }
     return Entries;
+}
+
+// The text a control shows: a box's, an edit's or the memo's text, a button's caption.
+QString ShownText(const TControl* Control) {
+    if (const auto* Box = dynamic_cast<const TComboBox*>(Control)) {
+        return ToQString(Box->Text());
+    }
+    if (const auto* Edit = dynamic_cast<const TEdit*>(Control)) {
+        return ToQString(Edit->Text());
+    }
+    if (const auto* Memo = dynamic_cast<const TMemo*>(Control)) {
+        return ToQString(Memo->Text());
+    }
+    return ToQString(dynamic_cast<const TButton&>(*Control).Caption());
 }
 
 TEST_F(WindowTest, StartsWithDesignedTextsAndTheDefaultLists) {
@@ -68,28 +83,24 @@ TEST_F(WindowTest, StartsWithDesignedTextsAndTheDefaultLists) {
     for (const char* Name : {"mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt"}) {
         EXPECT_TRUE(QFileInfo::exists(QString::fromLatin1(Name))) << Name;
     }
+    // Every control shows the text the window's table gives it at first (the edits none).
+    for (const TControlRow& Row : ControlTable) {
+        EXPECT_EQ(ShownText(Row.Field(*Form)), Row.Text != nullptr ? Q(Row.Text) : QString())
+            << Row.Name;
+    }
     const struct {
         TComboBox* Box;
-        const char16_t* Text;
         QStringList Entries;
     } Boxes[] = {
-        {Form->ComboBox1, u"mengde", {QStringLiteral("1")}},
-        {Form->ComboBox2, u"enhet", {QStringLiteral("kvinner")}},
-        {Form->ComboBox3, u"mengde", {QStringLiteral("1")}},
-        {Form->ComboBox4, u"tidsenhet", {Q(u"år")}},
-        {Form->ComboBox5, u"mengde", {QStringLiteral("1")}},
-        {Form->ComboBox6, u"gjerning", {Deed()}},
+        {Form->ComboBox1, {QStringLiteral("1")}}, {Form->ComboBox2, {QStringLiteral("kvinner")}},
+        {Form->ComboBox3, {QStringLiteral("1")}}, {Form->ComboBox4, {Q(u"år")}},
+        {Form->ComboBox5, {QStringLiteral("1")}}, {Form->ComboBox6, {Deed()}},
     };
     for (const auto& Row : Boxes) {
-        EXPECT_EQ(Row.Box->Text(), Q(Row.Text));
         EXPECT_EQ(Row.Box->ItemIndex(), -1);
         EXPECT_EQ(EntriesOf(Row.Box), Row.Entries);
     }
-    EXPECT_EQ(Form->Edit1->Text(), QString());
-    EXPECT_EQ(Form->Edit2->Text(), QString());
-    EXPECT_EQ(Form->Edit3->Text(), QString());
-    EXPECT_EQ(Form->Memo1->Text(), QStringLiteral("Utregning"));
-    EXPECT_EQ(QApplication::focusWidget(), Form->ComboBox1);
+    EXPECT_EQ(QApplication::focusWidget(), QtWidget(Form->ComboBox1));
     EXPECT_TRUE(Report.Failures.empty());
 }
 
@@ -106,7 +117,7 @@ TEST_F(WindowTest, FailureInFormCreateIsReportedAndLeavesTheBoxesEmpty) {
         EXPECT_EQ(Box->Items().Count(), 0);
     }
     EXPECT_EQ(Form->ComboBox2->Text(), QStringLiteral("enhet"));
-    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(QtWidget(Form.get())->isVisible());
 }
 
 TEST_F(WindowTest, FirstChangeOfComboBox1AsksWithTheInitialTexts) {
@@ -135,7 +146,8 @@ TEST_F(WindowTest, Edit3EchoesEveryKeystrokeInComboBox4) {
         {Qt::Key_Aring, u"Å", u"År"},   {Qt::Key_R, u"R", u"ÅR"},
     };
     for (const auto& Step : Steps) {
-        QTest::sendKeyEvent(QTest::Click, Form->ComboBox4, Step.Key, Q(Step.Text), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, QtWidget(Form->ComboBox4), Step.Key, Q(Step.Text),
+                            Qt::NoModifier);
         EXPECT_EQ(Form->Edit3->Text(), Q(Step.Echo));
         EXPECT_EQ(Form->ComboBox4->Text(), Q(Step.Echo));
     }
@@ -146,13 +158,13 @@ TEST_F(WindowTest, Edit3EchoesEveryKeystrokeInComboBox4) {
 TEST_F(WindowTest, TypedCompletionKeepsCaseInTheQuestionLine) {
     Start();
     FocusWithAllHighlighted(Form->ComboBox2);
-    QTest::keyClicks(Form->ComboBox2, QStringLiteral("K"));
+    QTest::keyClicks(QtWidget(Form->ComboBox2), QStringLiteral("K"));
     EXPECT_EQ(Form->ComboBox2->Text(), QStringLiteral("Kvinner"));
     EXPECT_EQ(Form->ComboBox2->ItemIndex(), 0);
     EXPECT_EQ(Form->Edit1->Text(), QStringLiteral(", hvor mange Kvinner gjerning"));
 
     FocusWithAllHighlighted(Form->ComboBox6);
-    QTest::keyClicks(Form->ComboBox6, QStringLiteral("KLAR"));
+    QTest::keyClicks(QtWidget(Form->ComboBox6), QStringLiteral("KLAR"));
     EXPECT_EQ(Form->Edit1->Text(), QStringLiteral(", hvor mange Kvinner KLAR") + Deed().mid(4));
 }
 
@@ -189,13 +201,13 @@ TEST_F(WindowTest, BackspaceClearsTheSelectionWhileTheLastResultStays) {
     TemporaryWorkingFolder::Write("mengde.txt", "1\r\n2\r\n");
     Start();
     PickAll(0, 0, 0, 0, 1, 0);
-    const QString Memo = Form->Memo1->Text();
-    const QString Answer = Form->Edit2->Text();
+    const QString Memo = ToQString(Form->Memo1->Text());
+    const QString Answer = ToQString(Form->Edit2->Text());
     ASSERT_TRUE(Memo.startsWith(QStringLiteral("Utregning:\r\n")));
 
-    Form->ComboBox2->setFocus();
-    QTest::keyClick(Form->ComboBox2, Qt::Key_End);
-    QTest::keyClick(Form->ComboBox2, Qt::Key_Backspace);
+    QtWidget(Form->ComboBox2)->setFocus();
+    QTest::keyClick(QtWidget(Form->ComboBox2), Qt::Key_End);
+    QTest::keyClick(QtWidget(Form->ComboBox2), Qt::Key_Backspace);
     EXPECT_EQ(Form->ComboBox2->Text(), QStringLiteral("kvinne"));
     EXPECT_EQ(Form->ComboBox2->ItemIndex(), -1);
     EXPECT_EQ(Form->Edit1->Text(), QStringLiteral(", hvor mange kvinne ") + Deed());
@@ -208,13 +220,13 @@ TEST_F(WindowTest, ComboBox3AndComboBox5WriteNoField) {
     TemporaryWorkingFolder::Write("mengde.txt", "1\r\n2\r\n");
     Start();
     // The user's own texts in both fields, so that a write of any text would show.
-    QTest::keyClicks(Form->Edit1, QStringLiteral("mine"));
-    QTest::keyClicks(Form->Edit3, QStringLiteral("too"));
+    QTest::keyClicks(QtWidget(Form->Edit1), QStringLiteral("mine"));
+    QTest::keyClicks(QtWidget(Form->Edit3), QStringLiteral("too"));
 
     PickWithMouse(Form->ComboBox3, 1);
     PickWithMouse(Form->ComboBox5, 0);
     FocusWithAllHighlighted(Form->ComboBox5);
-    QTest::keyClicks(Form->ComboBox5, QStringLiteral("2x"));
+    QTest::keyClicks(QtWidget(Form->ComboBox5), QStringLiteral("2x"));
 
     EXPECT_EQ(Form->Edit1->Text(), QStringLiteral("mine"));
     EXPECT_EQ(Form->Edit3->Text(), QStringLiteral("too"));
@@ -227,8 +239,8 @@ TEST_F(WindowTest, BoxWithAnEmptyListTakesTypingButNeverSelects) {
     PickAll(0, -1, 0, 0, 0, 0);
 
     FocusWithAllHighlighted(Form->ComboBox2);
-    QTest::keyClicks(Form->ComboBox2, QStringLiteral("k"));
-    QTest::keyClick(Form->ComboBox2, Qt::Key_Down);
+    QTest::keyClicks(QtWidget(Form->ComboBox2), QStringLiteral("k"));
+    QTest::keyClick(QtWidget(Form->ComboBox2), Qt::Key_Down);
     EXPECT_EQ(Form->ComboBox2->Text(), QStringLiteral("k"));
     EXPECT_EQ(Form->ComboBox2->ItemIndex(), -1);
     EXPECT_EQ(Form->Edit1->Text(), QStringLiteral(", hvor mange k ") + Deed());
@@ -240,10 +252,10 @@ TEST_F(WindowTest, FailingRecalculationLeavesTheQuestionLineUpdatedAndTheResultA
     TemporaryWorkingFolder::Write("mengde.txt", "1\r\n2\r\nabc\r\n0\r\n");
     Start();
     PickAll(0, 0, 0, 0, 1, 0);
-    const QString Memo = Form->Memo1->Text();
-    const QString Answer = Form->Edit2->Text();
+    const QString Memo = ToQString(Form->Memo1->Text());
+    const QString Answer = ToQString(Form->Edit2->Text());
     ASSERT_EQ(Answer, QStringLiteral("2 kvinner ") + Deed() + Q(u" 2 år"));
-    QTest::keyClicks(Form->Edit1, QStringLiteral("typed by the user"));
+    QTest::keyClicks(QtWidget(Form->Edit1), QStringLiteral("typed by the user"));
 
     // A pick in the list whose recalculation fails.
     PickWithMouse(Form->ComboBox1, 2);
@@ -256,7 +268,7 @@ TEST_F(WindowTest, FailingRecalculationLeavesTheQuestionLineUpdatedAndTheResultA
 
     // A key typed into a box whose recalculation fails: a zero given time.
     FocusWithAllHighlighted(Form->ComboBox3);
-    QTest::keyClicks(Form->ComboBox3, QStringLiteral("0"));
+    QTest::keyClicks(QtWidget(Form->ComboBox3), QStringLiteral("0"));
     EXPECT_EQ(Form->ComboBox3->ItemIndex(), 3);
     EXPECT_EQ(Form->Memo1->Text(), Memo);
     EXPECT_EQ(Form->Edit2->Text(), Answer);
@@ -266,44 +278,50 @@ TEST_F(WindowTest, FailingRecalculationLeavesTheQuestionLineUpdatedAndTheResultA
 
 TEST_F(WindowTest, LayoutOfTheTwelveControls) {
     Start();
-    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Kvotarium"));
-    EXPECT_EQ(Form->size(), QSize(681, 190));
-    EXPECT_EQ(Form->font().pixelSize(), 11);
+    QWidget* Window = QtWidget(Form.get());
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("Kvotarium"));
+    EXPECT_EQ(Window->size(), QSize(681, 190));
+    EXPECT_EQ(Window->font().pixelSize(), 11);
     if (QFileInfo::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"))) {
-        EXPECT_EQ(QFontInfo(Form->font()).family(), QStringLiteral("Tahoma"));
+        EXPECT_EQ(QFontInfo(Window->font()).family(), QStringLiteral("Tahoma"));
     }
-    const struct {
-        const char* Name;
-        QWidget* Control;
-        QRect Place;
-        bool Shown;
-    } Controls[] = {
-        {"ComboBox1", Form->ComboBox1, {8, 8, 62, 21}, true},
-        {"Edit1", Form->Edit1, {8, 37, 434, 21}, true},
-        {"Edit3", Form->Edit3, {516, 37, 157, 21}, true},
-        {"ComboBox3", Form->ComboBox3, {448, 8, 62, 21}, true},
-        {"ComboBox5", Form->ComboBox5, {448, 37, 62, 21}, true},
-        {"Edit2", Form->Edit2, {8, 159, 601, 21}, true},
-        {"ComboBox2", Form->ComboBox2, {76, 8, 81, 21}, true},
-        {"ComboBox4", Form->ComboBox4, {516, 8, 157, 21}, true},
-        {"ComboBox6", Form->ComboBox6, {163, 8, 279, 21}, true},
-        {"Memo1", Form->Memo1, {8, 66, 665, 87}, true},
-        {"Button1", Form->Button1, {296, 208, 75, 25}, false},
-        {"Button2", Form->Button2, {615, 159, 58, 23}, true},
-    };
-    for (const auto& Row : Controls) {
+    // Each control at its place from the window's own table; all but Button1 shown and enabled.
+    for (const TControlRow& Row : ControlTable) {
         SCOPED_TRACE(Row.Name);
-        EXPECT_EQ(Row.Control->parentWidget(), Form.get());
-        EXPECT_EQ(Row.Control->geometry(), Row.Place);
-        EXPECT_EQ(Row.Control->isVisible(), Row.Shown);
-        EXPECT_EQ(Row.Control->isEnabled(), Row.Shown);
+        QWidget* Control = QtWidget(Row.Field(*Form));
+        const bool Shown = Row.Field(*Form) != Form->Button1;
+        EXPECT_EQ(Control->parentWidget(), Window);
+        EXPECT_EQ(Control->geometry(),
+                  QRect(Row.Place.Left, Row.Place.Top, Row.Place.Width, Row.Place.Height));
+        EXPECT_EQ(Control->isVisible(), Shown);
+        EXPECT_EQ(Control->isEnabled(), Shown);
     }
-    EXPECT_EQ(Form->Button1->text(), QStringLiteral("Button1"));
-    EXPECT_EQ(Form->Button2->text(), QStringLiteral("Om"));
+    // The table's rows are the fields in their declared order, and its places keep the shape of
+    // the sentence: the question line ends under the deed's right edge, the asked time sits
+    // under the given time and the echo under the time unit, the memo and the Om button end at
+    // the right margin, and Button1 lies below the client area.
+    const char* const Fields[] = {"ComboBox1", "Edit1", "Edit3",     "ComboBox3",
+                                  "ComboBox5", "Edit2", "ComboBox2", "ComboBox4",
+                                  "ComboBox6", "Memo1", "Button1",   "Button2"};
+    for (std::size_t I = 0; I < ControlTable.size(); ++I) {
+        EXPECT_STREQ(ControlTable[I].Name, Fields[I]);
+    }
+    const auto Place = [](const TControl* Control) { return QtWidget(Control)->geometry(); };
+    EXPECT_EQ(Place(Form->Edit1).right(), Place(Form->ComboBox6).right());
+    EXPECT_EQ(Place(Form->ComboBox5).left(), Place(Form->ComboBox3).left());
+    EXPECT_EQ(Place(Form->ComboBox5).width(), Place(Form->ComboBox3).width());
+    EXPECT_EQ(Place(Form->Edit3).left(), Place(Form->ComboBox4).left());
+    EXPECT_EQ(Place(Form->Edit3).width(), Place(Form->ComboBox4).width());
+    EXPECT_EQ(Place(Form->Memo1).left(), 8);
+    EXPECT_EQ(Place(Form->Memo1).right() + 1, 673);
+    EXPECT_EQ(Place(Form->Button2).right(), Place(Form->Memo1).right());
+    EXPECT_GE(Place(Form->Button1).top(), 190);
+    EXPECT_EQ(QtWidget(Form->Button1)->text(), Q(ControlTable[10].Text));
+    EXPECT_EQ(QtWidget(Form->Button2)->text(), Q(ControlTable[11].Text));
     // The boxes, fields and memo have the face colour of buttons, not the white of an input.
-    const QColor Face = Form->palette().color(QPalette::Button);
-    for (QWidget* Input :
-         std::initializer_list<QWidget*>{Form->ComboBox1, Form->Edit1, Form->Memo1}) {
+    const QColor Face = Window->palette().color(QPalette::Button);
+    for (QWidget* Input : std::initializer_list<QWidget*>{
+             QtWidget(Form->ComboBox1), QtWidget(Form->Edit1), QtWidget(Form->Memo1)}) {
         EXPECT_EQ(Input->palette().color(QPalette::Base), Face);
     }
 }
@@ -313,9 +331,10 @@ TEST_F(WindowTest, EveryReachableControlIsNamedForAssistiveTechnology) {
     // The window has no labels: each control the user can reach says what it is, and a box's
     // text field says the same as the box.
     QSet<QString> Descriptions;
-    for (QWidget* Control : Form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* Control :
+         QtWidget(Form.get())->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         SCOPED_TRACE(Control->metaObject()->className());
-        if (Control == Form->Button1) {
+        if (Control == QtWidget(Form->Button1)) {
             continue;
         }
         EXPECT_FALSE(Control->accessibleName().isEmpty());
@@ -328,16 +347,17 @@ TEST_F(WindowTest, EveryReachableControlIsNamedForAssistiveTechnology) {
     }
     EXPECT_EQ(Descriptions.size(), 11) << "every reachable control has a description of its own";
     // The two time amounts look alike; their names tell them apart.
-    EXPECT_EQ(Form->ComboBox3->accessibleName(), QStringLiteral("gitt tid"));
-    EXPECT_EQ(Form->ComboBox5->accessibleName(), QStringLiteral("spurt tid"));
+    EXPECT_EQ(QtWidget(Form->ComboBox3)->accessibleName(), QStringLiteral("gitt tid"));
+    EXPECT_EQ(QtWidget(Form->ComboBox5)->accessibleName(), QStringLiteral("spurt tid"));
 }
 
 TEST_F(WindowTest, TabOrderFollowsTheFieldsAndNeverReachesButton1) {
     Start();
-    const std::vector<QWidget*> Order = {Form->ComboBox1, Form->Edit1,     Form->Edit3,
-                                         Form->ComboBox3, Form->ComboBox5, Form->Edit2,
-                                         Form->ComboBox2, Form->ComboBox4, Form->ComboBox6,
-                                         Form->Memo1,     Form->Button2,   Form->ComboBox1};
+    const std::vector<QWidget*> Order = {
+        QtWidget(Form->ComboBox1), QtWidget(Form->Edit1),     QtWidget(Form->Edit3),
+        QtWidget(Form->ComboBox3), QtWidget(Form->ComboBox5), QtWidget(Form->Edit2),
+        QtWidget(Form->ComboBox2), QtWidget(Form->ComboBox4), QtWidget(Form->ComboBox6),
+        QtWidget(Form->Memo1),     QtWidget(Form->Button2),   QtWidget(Form->ComboBox1)};
     ASSERT_EQ(QApplication::focusWidget(), Order[0]);
     for (std::size_t I = 1; I < Order.size(); ++I) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -348,15 +368,16 @@ TEST_F(WindowTest, TabOrderFollowsTheFieldsAndNeverReachesButton1) {
 TEST_F(WindowTest, ResizingAndMaximisingKeepEveryControlInPlace) {
     Start();
     std::vector<QRect> Before;
-    const QList<QWidget*> Controls = Form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QWidget* Window = QtWidget(Form.get());
+    const QList<QWidget*> Controls = Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (const QWidget* Control : Controls) {
         Before.push_back(Control->geometry());
     }
-    Form->resize(1000, 700);
+    Window->resize(1000, 700);
     QApplication::processEvents();
-    Form->showMaximized();
+    Window->showMaximized();
     QApplication::processEvents();
-    Form->resize(300, 100);
+    Window->resize(300, 100);
     QApplication::processEvents();
     for (qsizetype I = 0; I < Controls.size(); ++I) {
         EXPECT_EQ(Controls[I]->geometry(), Before[static_cast<std::size_t>(I)])
@@ -383,13 +404,14 @@ TEST_F(WindowTest, OmShowsASmallModalBoxAboutTheProgram) {
         Copied = QGuiApplication::clipboard()->text();
         Box->accept();
     });
-    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    QTest::mouseClick(QtWidget(Form->Button2), Qt::LeftButton);
     EXPECT_EQ(Title, QStringLiteral("Om Kvotarium"));
     EXPECT_TRUE(Text.contains(QStringLiteral("Kvotarium 1.0.0")));
     EXPECT_TRUE(Modal);
     // Like every other box of the program: plain text, and Ctrl+C copies caption and text.
     EXPECT_EQ(Format, Qt::PlainText);
-    EXPECT_EQ(Copied, MessageBoxClipboardText(Text, Title));
+    EXPECT_EQ(Copied,
+              ToQString(MessageBoxClipboardText(Text.toStdU16String(), Title.toStdU16String())));
     EXPECT_TRUE(Report.Failures.empty());
 }
 
@@ -397,11 +419,11 @@ TEST_F(WindowTest, OmGoesThroughThePlatformsMessageBox) {
     Start();
     QStringList Shown;
     const TMessageBoxFunction Previous = SetMessageBoxFunction(
-        [&Shown](const QString& Text, const QString& Caption, unsigned Flags) {
-            Shown << Caption << Text << QString::number(Flags, 16);
+        [&Shown](const std::u16string& Text, const std::u16string& Caption, unsigned Flags) {
+            Shown << ToQString(Caption) << ToQString(Text) << QString::number(Flags, 16);
             return IDOK;
         });
-    QTest::mouseClick(Form->Button2, Qt::LeftButton);
+    QTest::mouseClick(QtWidget(Form->Button2), Qt::LeftButton);
     SetMessageBoxFunction(Previous);
     ASSERT_EQ(Shown.size(), 3);
     EXPECT_EQ(Shown[0], QStringLiteral("Om Kvotarium"));

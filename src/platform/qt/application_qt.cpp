@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/application.h"
-
-#include "platform/format_settings.h"
-#include "platform/fpu.h"
-#include "platform/message_box.h"
-#include "platform/session_end.h"
-#include "platform/title.h"
+// The application object's Qt side: the toolkit's start, its event loop and its tear-down.
+#include "platform/shell/application.h"
+#include "platform/shell/format_settings.h"
+#include "platform/shell/fpu.h"
+#include "platform/shell/session_end.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
+#include <QWidget>
 #include <clocale>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <new>
-
-TApplication Application;
 
 namespace {
 
@@ -81,8 +76,13 @@ QIcon MainIcon() {
     return Icon;
 }
 
+} // namespace
+
 // Ends whatever mouse mode a window of the program is in: an open drop-down list, a grab.
-void CancelMouseMode() {
+void TApplication::CancelMouseMode() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
     for (int Guard = 0; Guard < 16; ++Guard) {
         QWidget* Popup = QApplication::activePopupWidget();
         if (Popup == nullptr) {
@@ -101,34 +101,43 @@ void CancelMouseMode() {
     }
 }
 
-} // namespace
+// Qt's application and the command line it keeps pointers into.
+struct TApplication::TToolkit {
+    std::vector<std::string> Arguments;
+    std::vector<char*> Argv;
+    int Argc = 0;
+    std::unique_ptr<QApplication> Qt;
+};
 
-TApplication::TApplication() {
-    ResetFloatingPointUnit();
-    Title = TitleFromExecutablePath(RunningExecutablePath());
+void TApplication::TToolkitDeleter::operator()(TToolkit* Toolkit) const noexcept {
+    delete Toolkit;
 }
 
 TApplication::~TApplication() {
     // Run tears the toolkit down in order. If it never ran (a test program), Qt is left to the
     // end of the process: destroying it now, after main, would touch Qt's own globals, which
     // may be gone already.
-    static QApplication* const LeftToTheEndOfTheProcess = FQt.release();
+    static TToolkit* const LeftToTheEndOfTheProcess = FToolkit.release();
     (void)LeftToTheEndOfTheProcess;
 }
 
+bool TApplication::ToolkitRunning() const {
+    return QCoreApplication::instance() != nullptr;
+}
+
 void TApplication::Initialize() {
-    if (FQt) {
+    if (FToolkit) {
         return;
     }
-    FArguments = CommandLine();
-    FArgv.clear();
-    for (std::string& Argument : FArguments) {
-        FArgv.push_back(Argument.data());
+    FToolkit.reset(new TToolkit);
+    FToolkit->Arguments = CommandLine();
+    for (std::string& Argument : FToolkit->Arguments) {
+        FToolkit->Argv.push_back(Argument.data());
     }
-    FArgv.push_back(nullptr);
-    FArgc = static_cast<int>(FArguments.size());
+    FToolkit->Argv.push_back(nullptr);
+    FToolkit->Argc = static_cast<int>(FToolkit->Arguments.size());
 
-    FQt = std::make_unique<TQtApplication>(FArgc, FArgv.data());
+    FToolkit->Qt = std::make_unique<TQtApplication>(FToolkit->Argc, FToolkit->Argv.data());
     // Qt has switched the process to the user's locale. Numbers are formatted by our own
     // conversions with FormatSettings, and system error texts are English whatever the
     // user's language, so these two categories go back to "C".
@@ -147,19 +156,22 @@ void TApplication::Initialize() {
     ResetFloatingPointUnit();
 }
 
-void TApplication::AdoptForm(QWidget* Form) {
-    FForms.emplace_back(Form);
-    if (FMainForm == nullptr) {
-        FMainForm = Form;
-    }
-}
-
 void TApplication::Run() {
+    // The forms, the last created first, then the report and the toolkit.
+    const auto Finalize = [this] {
+        for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) {
+            delete *Form;
+        }
+        FForms.clear();
+        FMainForm = nullptr;
+        SetExceptionReport({});
+        FToolkit.reset();
+    };
     if (FMainForm == nullptr || FEndRequested) {
         Finalize();
         return;
     }
-    FMainForm->show();
+    FMainForm->Show();
     for (;;) {
         try {
             QApplication::exec();
@@ -168,66 +180,10 @@ void TApplication::Run() {
             // A failure out of the loop itself rather than out of an event: report it and go
             // on with the loop as long as the main form is up.
             HandleException(std::current_exception());
-            if (FMainForm == nullptr || !FMainForm->isVisible() || FEndRequested) {
+            if (FMainForm == nullptr || !FMainForm->Showing() || FEndRequested) {
                 break;
             }
         }
     }
     Finalize();
-}
-
-void TApplication::Finalize() {
-    for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) {
-        delete Form->data();
-    }
-    FForms.clear();
-    SetExceptionReport({});
-    FQt.reset();
-}
-
-void TApplication::HandleException(const std::exception_ptr& Failure) {
-    if (!Failure) {
-        return;
-    }
-    if (FQt) {
-        CancelMouseMode();
-    }
-    ResetFloatingPointUnit();
-    try {
-        std::rethrow_exception(Failure);
-    } catch (const EAbort&) {
-        return;
-    } catch (const Exception& E) {
-        ShowException(E);
-    } catch (const std::bad_alloc&) {
-        ShowException(EOutOfMemory(u"Out of memory"));
-    } catch (const std::exception& E) {
-        ShowException(Exception(QString::fromUtf8(E.what()).toStdU16String()));
-    } catch (...) {
-        ShowException(Exception(u"Exception of unknown type"));
-    }
-}
-
-void TApplication::ShowException(const Exception& E) {
-    MessageBox(QString::fromStdU16String(ReportText(E)), Title, MB_OK | MB_ICONERROR);
-}
-
-int TApplication::MessageBox(const QString& Text, const QString& Caption, unsigned Flags) {
-    if (QCoreApplication::instance() == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", Caption.toLocal8Bit().constData(),
-                     Text.toLocal8Bit().constData());
-        return IDOK;
-    }
-    return ShowMessageBox(Text, Caption, Flags);
-}
-
-std::u16string ReportText(const Exception& E) {
-    std::u16string Text = E.Message();
-    if (const Exception& Base = E.GetBaseException(); &Base != &E && !Base.Message().empty()) {
-        Text = Base.Message();
-    }
-    if (!Text.empty() && Text.back() > u'.') {
-        Text += u'.';
-    }
-    return Text;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/controls.h"
-
-#include "core/exceptions.h"
-#include "platform/dispatch.h"
+// The controls' peers on Qt Widgets: each component's native control is a Qt widget that
+// shows what the component decides and reports the user's input back to it.
+#include "platform/components/peers.h"
+#include "platform/qt/qt_access.h"
 
 #include <QAbstractListModel>
 #include <QAbstractScrollArea>
@@ -88,6 +88,13 @@ void Bind(QWidget* Widget, QPalette::ColorRole SystemColor) {
 
 } // namespace
 
+namespace {
+
+// Gives a control a system colour as its background (QPalette::Base), in place of the usual
+// white of an input field. The colour is a role of the palette, not a fixed value: it is
+// resolved against the palette the control inherits now, and again whenever that palette or the
+// style changes (the desktop switching between light and dark), so the background keeps
+// matching the text colours of the current palette.
 void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor) {
     Bind(Control, SystemColor);
     // The widget that paints the field inside the control is bound as well. It inherits the
@@ -101,14 +108,16 @@ void SetSystemColor(QWidget* Control, QPalette::ColorRole SystemColor) {
     }
 }
 
-void SetBtnFaceColor(QWidget* Control) {
-    SetSystemColor(Control, QPalette::Button);
+QPalette::ColorRole RoleOf(TColor Color) {
+    return Color == clBtnFace ? QPalette::Button : QPalette::Base;
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
-// The drop-down button at the width of the design (17 pixels, border included), in place of the
-// style's wider one: the quantity boxes are 62 pixels wide, and with the wider button their text
-// field cuts off the initial text "mengde".
+// The drop-down button 17 pixels wide, border included, as Windows draws it at 96 dpi, in place of
+// the style's wider one: the quantity boxes are 62 pixels wide, and with the wider button their
+// text field cuts off the initial text "mengde".
 class TComboBoxStyle : public QProxyStyle {
 public:
     static constexpr int ButtonWidth = 17;
@@ -142,15 +151,43 @@ QStyle* ComboBoxStyle() {
 
 } // namespace
 
+namespace {
+
+// What every control's widget does for its peer's common part.
+template <class TWidget, class TPeer> class TQtControl : public TWidget, public TPeer {
+public:
+    explicit TQtControl(QWidget* Parent) : TWidget(Parent) {}
+
+    void SetBounds(const TRect& Place) override {
+        this->setGeometry(Place.Left, Place.Top, Place.Width, Place.Height);
+    }
+    void SetEnabled(bool Enabled) override { this->setEnabled(Enabled); }
+    void SetVisible(bool Visible) override { this->setVisible(Visible); }
+    // Before the window is shown, Qt gives the focus to this widget when the window first
+    // becomes active.
+    void SetFocus() override { this->setFocus(); }
+    bool Focused() const override { return this->hasFocus(); }
+    void SetColor(TColor Color) override { SetSystemColor(this, RoleOf(Color)); }
+    void SetAccessibleText(const std::u16string& Name, const std::u16string& Description) override {
+        this->setAccessibleName(ToQString(Name));
+        this->setAccessibleDescription(ToQString(Description));
+    }
+};
+
+QWidget* WidgetOf(TFormPeer& Form) {
+    return dynamic_cast<QWidget*>(&Form);
+}
+
 // ---------------------------------------------------------------------------------------------
-// The entries of one box, and the view's window onto them.
+// The view's window onto the entries of one box.
 //
-// Entries are appended to FEntries at once, but the rows that Qt sees (FPublished) grow only in
-// Publish, with one rowsInserted for the whole batch. So filling a box with a million entries
-// costs a million appends and one signal, not a million signals and relayouts.
+// The component appends entries to its list at once, but the rows that Qt sees (FPublished)
+// grow only in Publish, with one rowsInserted for the whole batch. So filling a box with a
+// million entries costs a million appends and one signal, not a million signals and relayouts.
 class TComboBoxModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    TComboBoxModel(const TComboEntries& Entries, QObject* Parent)
+        : QAbstractListModel(Parent), FEntries(Entries) {}
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override {
         return Parent.isValid() ? 0 : FPublished;
@@ -161,18 +198,13 @@ public:
             (Role != Qt::DisplayRole && Role != Qt::EditRole)) {
             return {};
         }
-        return FEntries[static_cast<std::size_t>(Index.row())];
+        return ToQString(FEntries[static_cast<std::size_t>(Index.row())]);
     }
 
-    const std::vector<QString>& Entries() const { return FEntries; }
     int Count() const { return static_cast<int>(FEntries.size()); }
     bool HasUnpublished() const { return FPublished < Count(); }
-
-    // Returns true when this entry is the first one that waits to be published.
-    bool Append(const QString& Entry) {
-        FEntries.push_back(Entry);
-        return Count() == FPublished + 1;
-    }
+    // Whether the last entry appended is the first one that waits to be published.
+    bool OneUnpublished() const { return Count() == FPublished + 1; }
 
     void Publish() {
         if (!HasUnpublished()) {
@@ -184,412 +216,335 @@ public:
     }
 
 private:
-    std::vector<QString> FEntries;
+    const TComboEntries& FEntries;
     int FPublished = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
+// An editable QComboBox whose typing, selection and change events are the component's: Qt's
+// completer is off, nothing is inserted on Enter and the list is never sorted.
+class TQtComboBox final : public TQtControl<QComboBox, TComboBoxPeer> {
+public:
+    TQtComboBox(TComboBox& Box, QWidget* Parent)
+        : TQtControl(Parent), FBox(Box), FModel(new TComboBoxModel(Box.Items().Entries(), this)) {
+        setStyle(ComboBoxStyle());
+        setModel(FModel);
+        setEditable(true);
+        setCompleter(nullptr);
+        setInsertPolicy(QComboBox::NoInsert);
+        setDuplicatesEnabled(true);
+        setMaxVisibleItems(8);
+        // The box's size is fixed by the window; any policy that fits the box to its entries
+        // would measure every entry.
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
-void TComboBoxItems::Add(const QString& Entry) {
-    TComboBoxModel& Model = *FOwner.FModel;
-    if (Model.Count() >= FOwner.maxCount()) {
-        throw EOutOfResources(u"Unable to insert a line");
-    }
-    bool FirstUnpublished = false;
-    try {
-        FirstUnpublished = Model.Append(Entry);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfResources(u"Unable to insert a line");
-    }
-    if (FirstUnpublished) {
-        // Whatever else happens first, the view learns of the batch on the next pass of the
-        // event loop.
-        QMetaObject::invokeMethod(
-            &FOwner, [Box = &FOwner] { Box->PublishEntries(); }, Qt::QueuedConnection);
-    }
-}
+        // Qt's own reactions to Enter and to leaving the field may (depending on the Qt
+        // version) look the text up in the list and select what they find, changing the typed
+        // letter case and firing a pick nobody made. Enter is handled in keyPressEvent; leaving
+        // does nothing.
+        disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+        disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
 
-int TComboBoxItems::Count() const {
-    return FOwner.FModel->Count();
-}
-
-const QString& TComboBoxItems::operator[](int Index) const {
-    return FOwner.FModel->Entries().at(static_cast<std::size_t>(Index));
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TComboBox::TComboBox(QWidget* Parent)
-    : QComboBox(Parent), FModel(new TComboBoxModel(this)), FItems(*this) {
-    setStyle(ComboBoxStyle());
-    setModel(FModel);
-    setEditable(true);
-    setCompleter(nullptr);
-    setInsertPolicy(QComboBox::NoInsert);
-    setDuplicatesEnabled(true);
-    setMaxVisibleItems(8);
-    // The box's size is fixed by the window; any policy that fits the box to its entries would
-    // measure every entry.
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-
-    // Qt's own reactions to Enter and to leaving the field may (depending on the Qt version)
-    // look the text up in the list and select what they find, changing the typed letter case
-    // and firing a pick nobody made. Enter is handled in keyPressEvent; leaving does nothing.
-    disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
-    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
-
-    connect(this, &QComboBox::activated, this, [this](int Index) { EntryPicked(Index); });
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { TextEdited(); });
-}
-
-TComboBox::~TComboBox() = default;
-
-QString TComboBox::Text() const {
-    return lineEdit()->text();
-}
-
-void TComboBox::SetText(const QString& NewText) {
-    FItemIndex = -1;
-    ShowSelectionInView();
-    if (lineEdit()->text() != NewText) {
-        lineEdit()->setText(NewText);
-    }
-}
-
-void TComboBox::SetItemIndex(int Index) {
-    if (Index < -1 || Index >= FModel->Count()) {
-        Index = -1;
-    }
-    FItemIndex = Index;
-    ShowSelectionInView();
-    const QString NewText = Index >= 0 ? FItems[Index] : QString();
-    if (lineEdit()->text() != NewText) {
-        lineEdit()->setText(NewText);
-    }
-}
-
-void TComboBox::Change() {
-    Dispatch([this] {
-        if (OnChange) {
-            OnChange(this);
-        }
-    });
-}
-
-// Qt has already shown the entry's text, unless the same entry was picked again after typing.
-// The picked text is left highlighted, so that typing starts afresh over it.
-void TComboBox::EntryPicked(int Index) {
-    FItemIndex = Index;
-    const QString& Entry = FItems[Index];
-    if (lineEdit()->text() != Entry) {
-        lineEdit()->setText(Entry);
-    }
-    lineEdit()->selectAll();
-    Change();
-}
-
-void TComboBox::TextEdited() {
-    if (FEditingByKey) {
-        return;
-    }
-    FItemIndex = -1;
-    ShowSelectionInView();
-    Change();
-}
-
-void TComboBox::Backspace() {
-    QLineEdit* Edit = lineEdit();
-    const bool WasEmpty = Edit->text().isEmpty();
-    FEditingByKey = true;
-    Edit->backspace();
-    FEditingByKey = false;
-    if (!WasEmpty) {
-        FItemIndex = -1;
-        ShowSelectionInView();
-    }
-    Change();
-}
-
-// Steps of auto-completion for one typed character (or the text of one key):
-// 1. the candidate is the text as it would be after typing: Typed replaces the highlighted
-//    part, or goes in at the caret;
-// 2. the first entry that begins with the candidate, letter case aside, is selected;
-// 3. the text becomes the candidate as typed, then the rest of the entry, highlighted;
-// 4. OnChange fires if the selected entry is another than before, or the text changed.
-// Returns false, and changes nothing, when no entry begins with the candidate.
-bool TComboBox::AutoComplete(const QString& Typed) {
-    QLineEdit* Edit = lineEdit();
-    const QString Current = Edit->text();
-    int From = Edit->cursorPosition();
-    int To = From;
-    if (Edit->hasSelectedText()) {
-        From = Edit->selectionStart();
-        To = Edit->selectionEnd();
-    }
-    const QString Candidate = Current.left(From) + Typed + Current.mid(To);
-
-    const int Found = FirstEntryBeginningWith(Candidate);
-    if (Found < 0) {
-        return false;
-    }
-    const QString Completed = Candidate + FItems[Found].mid(Candidate.size());
-    Edit->setText(Completed);
-    Edit->setSelection(static_cast<int>(Candidate.size()),
-                       static_cast<int>(Completed.size() - Candidate.size()));
-
-    const int Before = FItemIndex;
-    FItemIndex = Found;
-    ShowSelectionInView();
-    // Another entry fires; so does the same entry in other letters ("K" then "V" over
-    // "kvinner" shows "KVinner"), which is an edit of the text like any other, so that the
-    // fields that echo this box never lag behind what it shows.
-    if (Found != Before || Completed != Current) {
-        Change();
-    }
-    return true;
-}
-
-namespace {
-
-// Simple case folding of one UTF-16 unit, with a shortcut for ASCII: the scan below folds the
-// first unit of every entry, up to a million of them per keystroke.
-inline char16_t Fold(char16_t C) {
-    if (C < 0x80) {
-        return (C >= u'A' && C <= u'Z') ? static_cast<char16_t>(C + 0x20) : C;
-    }
-    return QChar(C).toCaseFolded().unicode();
-}
-
-} // namespace
-
-int TComboBox::FirstEntryBeginningWith(const QString& Candidate) const {
-    const qsizetype Length = Candidate.size();
-    if (Length == 0) {
-        return 0 < FModel->Count() ? 0 : -1;
-    }
-    QString Folded = Candidate;
-    for (qsizetype I = 0; I < Length; ++I) {
-        Folded[I] = QChar(Fold(Candidate[I].unicode()));
-    }
-    const char16_t* Want = reinterpret_cast<const char16_t*>(Folded.constData());
-
-    const std::vector<QString>& Entries = FModel->Entries();
-    const std::size_t Count = Entries.size();
-    for (std::size_t Row = 0; Row < Count; ++Row) {
-        const QString& Entry = Entries[Row];
-        if (Entry.size() < Length) {
-            continue;
-        }
-        const char16_t* Have = reinterpret_cast<const char16_t*>(Entry.constData());
-        qsizetype I = 0;
-        while (I < Length && Fold(Have[I]) == Want[I]) {
-            ++I;
-        }
-        if (I == Length) {
-            return static_cast<int>(Row);
-        }
-    }
-    return -1;
-}
-
-// Keeps Qt's current row equal to our selection, so that the opened list and the arrow keys
-// start from the selected entry. Qt shows a row's text when it becomes current; the text and
-// highlight that the user sees are ours, so they are put back.
-void TComboBox::ShowSelectionInView() {
-    PublishEntries();
-    if (currentIndex() == FItemIndex) {
-        return;
-    }
-    QLineEdit* Edit = lineEdit();
-    const QString Shown = Edit->text();
-    const int Cursor = Edit->cursorPosition();
-    const int SelectionStart = Edit->selectionStart();
-    const int SelectionLength = Edit->selectionLength();
-    {
-        const QSignalBlocker Quiet(this);
-        setCurrentIndex(FItemIndex);
-    }
-    if (Edit->text() != Shown) {
-        Edit->setText(Shown);
-        if (SelectionStart >= 0 && SelectionLength > 0) {
-            // setSelection leaves the caret at the end it was at: after the highlighted part,
-            // as auto-completion leaves it, or before it, as Shift+Left leaves it.
-            if (Cursor == SelectionStart) {
-                Edit->setSelection(SelectionStart + SelectionLength, -SelectionLength);
-            } else {
-                Edit->setSelection(SelectionStart, SelectionLength);
+        connect(this, &QComboBox::activated, this, [this](int Index) { FBox.UserPicked(Index); });
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            if (!FEditingByKey) {
+                FBox.UserEdited();
             }
+        });
+    }
+
+    bool Focused() const override { return hasFocus() || lineEdit()->hasFocus(); }
+
+    // A box's text field is an accessible object of its own, which would otherwise be
+    // nameless. Qt announces a combo box's current text as its name on Linux and passes only
+    // the description through: the window's descriptions lead with the role.
+    void SetAccessibleText(const std::u16string& Name, const std::u16string& Description) override {
+        TQtControl::SetAccessibleText(Name, Description);
+        lineEdit()->setAccessibleName(ToQString(Name));
+        lineEdit()->setAccessibleDescription(ToQString(Description));
+    }
+
+    TComboField Field() const override {
+        const QLineEdit* Edit = lineEdit();
+        TComboField Shown;
+        Shown.Text = Edit->text().toStdU16String();
+        Shown.Caret = Edit->cursorPosition();
+        Shown.Anchor = Shown.Caret;
+        if (Edit->hasSelectedText()) {
+            const int Start = Edit->selectionStart();
+            Shown.Anchor = Shown.Caret == Start ? Edit->selectionEnd() : Start;
+        }
+        return Shown;
+    }
+
+    void ShowField(const TComboField& Shown) override {
+        QLineEdit* Edit = lineEdit();
+        const QString Text = ToQString(Shown.Text);
+        if (Edit->text() != Text) {
+            Edit->setText(Text);
+        }
+        if (Shown.HasSelection()) {
+            // A negative length leaves the caret at the start of the highlighted part.
+            Edit->setSelection(Shown.Anchor, Shown.Caret - Shown.Anchor);
         } else {
-            Edit->setCursorPosition(Cursor);
+            Edit->setCursorPosition(Shown.Caret);
         }
     }
-}
 
-void TComboBox::PublishEntries() {
-    if (!FModel->HasUnpublished()) {
-        return;
+    void Backspace() override {
+        FEditingByKey = true;
+        lineEdit()->backspace();
+        FEditingByKey = false;
     }
-    // Qt makes the first row current when rows arrive in an empty list; the selection is ours.
-    QLineEdit* Edit = lineEdit();
-    const QString Shown = Edit->text();
-    const int Cursor = Edit->cursorPosition();
-    {
-        const QSignalBlocker Quiet(this);
-        FModel->Publish();
-        if (currentIndex() != FItemIndex) {
-            setCurrentIndex(FItemIndex);
+
+    // Keeps Qt's current row equal to the selection, so that the opened list and the arrow
+    // keys start from the selected entry. Qt shows a row's text when it becomes current; the
+    // text and highlight that the user sees are the component's, so they are put back.
+    void ShowItemIndex(int Index) override {
+        PublishEntries();
+        if (currentIndex() == Index) {
+            return;
+        }
+        QLineEdit* Edit = lineEdit();
+        const QString Shown = Edit->text();
+        const int Cursor = Edit->cursorPosition();
+        const int SelectionStart = Edit->selectionStart();
+        const int SelectionLength = Edit->selectionLength();
+        {
+            const QSignalBlocker Quiet(this);
+            setCurrentIndex(Index);
+        }
+        if (Edit->text() != Shown) {
+            Edit->setText(Shown);
+            if (SelectionStart >= 0 && SelectionLength > 0) {
+                // setSelection leaves the caret at the end it was at: after the highlighted
+                // part, as auto-completion leaves it, or before it, as Shift+Left leaves it.
+                if (Cursor == SelectionStart) {
+                    Edit->setSelection(SelectionStart + SelectionLength, -SelectionLength);
+                } else {
+                    Edit->setSelection(SelectionStart, SelectionLength);
+                }
+            } else {
+                Edit->setCursorPosition(Cursor);
+            }
         }
     }
-    if (Edit->text() != Shown) {
-        Edit->setText(Shown);
-        Edit->setCursorPosition(Cursor);
+
+    void EntriesAdded() override {
+        if (FModel->OneUnpublished()) {
+            // Whatever else happens first, the view learns of the batch on the next pass of the
+            // event loop.
+            QMetaObject::invokeMethod(
+                this, [this] { PublishEntries(); }, Qt::QueuedConnection);
+        }
     }
-}
 
-void TComboBox::showPopup() {
-    PublishEntries();
-    if (auto* List = qobject_cast<QListView*>(view())) {
-        // Rows of one height let the list lay out a million entries without measuring each.
-        List->setUniformItemSizes(true);
+    bool CanHold(int Count) const override { return Count <= maxCount(); }
+
+    void showPopup() override {
+        PublishEntries();
+        if (auto* List = qobject_cast<QListView*>(view())) {
+            // Rows of one height let the list lay out a million entries without measuring each.
+            List->setUniformItemSizes(true);
+        }
+        QComboBox::showPopup();
     }
-    QComboBox::showPopup();
-}
 
-void TComboBox::keyPressEvent(QKeyEvent* Event) {
-    PublishEntries();
-    const Qt::KeyboardModifiers Modifiers =
-        Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+protected:
+    void keyPressEvent(QKeyEvent* Event) override {
+        PublishEntries();
+        const Qt::KeyboardModifiers Modifiers =
+            Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 
-    switch (Event->key()) {
-    case Qt::Key_Backspace:
-        if (Modifiers == Qt::NoModifier) {
-            Backspace();
+        switch (Event->key()) {
+        case Qt::Key_Backspace:
+            if (Modifiers == Qt::NoModifier) {
+                FBox.UserBackspace();
+                Event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            // Enter neither inserts the text into the list nor picks an entry.
+            Event->ignore();
+            return;
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            QComboBox::keyPressEvent(Event);
+            return;
+        default:
+            break;
+        }
+
+        const QString Typed = Event->text();
+        bool IsCharacter = !Typed.isEmpty() && Modifiers == Qt::NoModifier;
+        for (const QChar C : Typed) {
+            IsCharacter = IsCharacter && C.isPrint();
+        }
+        if (IsCharacter && FBox.UserTyped(Typed.toStdU16String())) {
             Event->accept();
             return;
         }
-        break;
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-        // Enter neither inserts the text into the list nor picks an entry.
-        Event->ignore();
-        return;
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+        // Not completed: the key goes to the text field as usual, which reports an edit through
+        // textEdited, or to Qt's list keys, which report a pick through activated.
         QComboBox::keyPressEvent(Event);
-        return;
-    default:
-        break;
     }
 
-    const QString Typed = Event->text();
-    bool IsCharacter = !Typed.isEmpty() && Modifiers == Qt::NoModifier;
-    for (const QChar C : Typed) {
-        IsCharacter = IsCharacter && C.isPrint();
+    // A character composed with a dead key or an input method (é, for one) arrives as a
+    // commit, not as a key; a plain commit is a typed character like any other.
+    void inputMethodEvent(QInputMethodEvent* Event) override {
+        PublishEntries();
+        const QString Typed = Event->commitString();
+        bool IsCharacter =
+            !Typed.isEmpty() && Event->preeditString().isEmpty() && Event->replacementLength() == 0;
+        for (const QChar C : Typed) {
+            IsCharacter = IsCharacter && C.isPrint();
+        }
+        if (IsCharacter && FBox.UserTyped(Typed.toStdU16String())) {
+            Event->accept();
+            return;
+        }
+        QComboBox::inputMethodEvent(Event);
     }
-    if (IsCharacter && AutoComplete(Typed)) {
-        Event->accept();
-        return;
-    }
-    // Not completed: the key goes to the text field as usual, which reports an edit through
-    // textEdited, or to Qt's list keys, which report a pick through activated.
-    QComboBox::keyPressEvent(Event);
-}
 
-// A character composed with a dead key or an input method (é, for one) arrives as a commit, not
-// as a key; a plain commit is a typed character like any other.
-void TComboBox::inputMethodEvent(QInputMethodEvent* Event) {
-    PublishEntries();
-    const QString Typed = Event->commitString();
-    bool IsCharacter =
-        !Typed.isEmpty() && Event->preeditString().isEmpty() && Event->replacementLength() == 0;
-    for (const QChar C : Typed) {
-        IsCharacter = IsCharacter && C.isPrint();
+    void mousePressEvent(QMouseEvent* Event) override {
+        PublishEntries();
+        QComboBox::mousePressEvent(Event);
     }
-    if (IsCharacter && AutoComplete(Typed)) {
-        Event->accept();
-        return;
-    }
-    QComboBox::inputMethodEvent(Event);
-}
-
-void TComboBox::mousePressEvent(QMouseEvent* Event) {
-    PublishEntries();
-    QComboBox::mousePressEvent(Event);
-}
 
 #if QT_CONFIG(wheelevent)
-void TComboBox::wheelEvent(QWheelEvent* Event) {
-    PublishEntries();
-    QComboBox::wheelEvent(Event);
-}
+    void wheelEvent(QWheelEvent* Event) override {
+        PublishEntries();
+        QComboBox::wheelEvent(Event);
+    }
 #endif
 
-// ---------------------------------------------------------------------------------------------
-
-TEdit::TEdit(QWidget* Parent) : QLineEdit(Parent) {}
-
-void TEdit::SetText(const QString& NewText) {
-    if (text() == NewText) {
-        return;
-    }
-    setText(NewText);
-    setCursorPosition(0);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TMemo::TMemo(QWidget* Parent) : QPlainTextEdit(Parent) {
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!FSettingText) {
-            FEditedByUser = true;
+private:
+    void PublishEntries() {
+        if (!FModel->HasUnpublished()) {
+            return;
         }
-    });
-}
-
-QString TMemo::Text() const {
-    if (!FEditedByUser) {
-        return FText;
+        // Qt makes the first row current when rows arrive in an empty list; the selection is
+        // the component's.
+        QLineEdit* Edit = lineEdit();
+        const QString Shown = Edit->text();
+        const int Cursor = Edit->cursorPosition();
+        {
+            const QSignalBlocker Quiet(this);
+            FModel->Publish();
+            if (currentIndex() != FBox.ItemIndex()) {
+                setCurrentIndex(FBox.ItemIndex());
+            }
+        }
+        if (Edit->text() != Shown) {
+            Edit->setText(Shown);
+            Edit->setCursorPosition(Cursor);
+        }
     }
-    QString Shown = toPlainText();
-    Shown.replace(u'\n', QStringLiteral("\r\n"));
-    return Shown;
-}
 
-void TMemo::SetText(const QString& NewText) {
-    if (Text() == NewText) {
-        return;
-    }
-    QString Shown = NewText;
-    Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    FSettingText = true;
-    setPlainText(Shown);
-    FSettingText = false;
-    FText = NewText;
-    FEditedByUser = false;
-}
+    TComboBox& FBox;
+    TComboBoxModel* FModel;
+    // Set while the field makes an edit for the component, whose textEdited is not the user's.
+    bool FEditingByKey = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 
-TButton::TButton(QWidget* Parent) : QPushButton(Parent) {
-    setAutoDefault(false);
-    setDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] {
-        Dispatch([this] {
-            if (OnClick) {
-                OnClick(this);
+class TQtEdit final : public TQtControl<QLineEdit, TEditPeer> {
+public:
+    using TQtControl::TQtControl;
+
+    std::u16string Text() const override { return text().toStdU16String(); }
+    void SetText(const std::u16string& NewText) override {
+        setText(ToQString(NewText));
+        setCursorPosition(0);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TQtMemo final : public TQtControl<QPlainTextEdit, TMemoPeer> {
+public:
+    TQtMemo(TMemo& Memo, QWidget* Parent) : TQtControl(Parent) {
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this, &Memo] {
+            if (!FSettingText) {
+                Memo.UserEdited();
             }
         });
-    });
+    }
+
+    std::u16string Text() const override {
+        QString Shown = toPlainText();
+        Shown.replace(u'\n', QStringLiteral("\r\n"));
+        return Shown.toStdU16String();
+    }
+
+    void SetText(const std::u16string& NewText) override {
+        QString Shown = ToQString(NewText);
+        Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        FSettingText = true;
+        setPlainText(Shown);
+        FSettingText = false;
+    }
+
+private:
+    bool FSettingText = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TQtButton final : public TQtControl<QPushButton, TButtonPeer> {
+public:
+    TQtButton(TButton& Button, QWidget* Parent) : TQtControl(Parent) {
+        setAutoDefault(false);
+        setDefault(false);
+        connect(this, &QPushButton::clicked, this, [&Button] { Button.UserClicked(); });
+    }
+
+    void SetCaption(const std::u16string& Caption) override { setText(ToQString(Caption)); }
+};
+
+} // namespace
+
+std::unique_ptr<TComboBoxPeer> CreateComboBoxPeer(TComboBox& Box, TFormPeer& Parent) {
+    return std::make_unique<TQtComboBox>(Box, WidgetOf(Parent));
 }
 
-void TButton::Click() {
-    if (OnClick) {
-        OnClick(this);
-    }
+std::unique_ptr<TEditPeer> CreateEditPeer(TEdit& /*Edit*/, TFormPeer& Parent) {
+    return std::make_unique<TQtEdit>(WidgetOf(Parent));
+}
+
+std::unique_ptr<TMemoPeer> CreateMemoPeer(TMemo& Memo, TFormPeer& Parent) {
+    return std::make_unique<TQtMemo>(Memo, WidgetOf(Parent));
+}
+
+std::unique_ptr<TButtonPeer> CreateButtonPeer(TButton& Button, TFormPeer& Parent) {
+    return std::make_unique<TQtButton>(Button, WidgetOf(Parent));
+}
+
+QWidget* QtWidget(const TControl* Control) {
+    return dynamic_cast<QWidget*>(&Control->Peer());
+}
+
+QComboBox* QtWidget(const TComboBox* Box) {
+    return dynamic_cast<QComboBox*>(&Box->Peer());
+}
+
+QLineEdit* QtWidget(const TEdit* Edit) {
+    return dynamic_cast<QLineEdit*>(&Edit->Peer());
+}
+
+QPlainTextEdit* QtWidget(const TMemo* Memo) {
+    return dynamic_cast<QPlainTextEdit*>(&Memo->Peer());
+}
+
+QPushButton* QtWidget(const TButton* Button) {
+    return dynamic_cast<QPushButton*>(&Button->Peer());
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/format_settings.h"
+#include "platform/qt/posix_locale.h"
+#include "platform/shell/format_settings.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -7,8 +8,6 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <string>
-
-TFormatSettings FormatSettings = UserFormatSettings();
 
 namespace {
 
@@ -72,8 +71,4 @@ const char* UserNumericLocaleName() noexcept {
 
 TFormatSettings UserFormatSettings() {
     return FormatSettingsOfLocale(UserNumericLocaleName());
-}
-
-void RefreshFormatSettings() {
-    FormatSettings = UserFormatSettings();
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/message_box.h"
+#include "platform/qt/qt_access.h"
+#include "platform/shell/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSpacerItem>
-#include <utility>
 
 namespace {
 
@@ -19,7 +19,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* Event) override {
         if (Event->matches(QKeySequence::Copy)) {
-            QGuiApplication::clipboard()->setText(MessageBoxClipboardText(text(), windowTitle()));
+            QGuiApplication::clipboard()->setText(ToQString(
+                MessageBoxClipboardText(text().toStdU16String(), windowTitle().toStdU16String())));
             Event->accept();
             return;
         }
@@ -57,23 +58,7 @@ void ReserveRoomForCaption(QMessageBox& Box, const QString& Caption) {
     }
 }
 
-TMessageBoxFunction& CurrentFunction() {
-    static TMessageBoxFunction Function = ShowSystemMessageBox;
-    return Function;
-}
-
 } // namespace
-
-TMessageBoxFunction SetMessageBoxFunction(TMessageBoxFunction Function) {
-    if (!Function) {
-        Function = ShowSystemMessageBox;
-    }
-    return std::exchange(CurrentFunction(), std::move(Function));
-}
-
-int ShowMessageBox(const QString& Text, const QString& Caption, unsigned Flags) {
-    return CurrentFunction()(Text, Caption, Flags);
-}
 
 std::unique_ptr<QMessageBox> CreateSystemMessageBox(const QString& Text, const QString& Caption,
                                                     unsigned Flags, QWidget* Parent) {
@@ -92,15 +77,12 @@ std::unique_ptr<QMessageBox> CreateSystemMessageBox(const QString& Text, const Q
     return Box;
 }
 
-QString MessageBoxClipboardText(const QString& Text, const QString& Caption) {
-    const QString Rule = QStringLiteral("---------------------------\n");
-    return Rule + Caption + u'\n' + Rule + Text + u'\n' + Rule + QStringLiteral("OK\n") + Rule;
-}
-
-int ShowSystemMessageBox(const QString& Text, const QString& Caption, unsigned Flags) {
+int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Caption,
+                         unsigned Flags) {
     // Owned by the active window, so that it opens over it and gives the focus back to it;
     // with no active window (during the creation of the main window) it stands on its own.
-    auto Box = CreateSystemMessageBox(Text, Caption, Flags, QApplication::activeWindow());
+    auto Box = CreateSystemMessageBox(ToQString(Text), ToQString(Caption), Flags,
+                                      QApplication::activeWindow());
     Box->exec();
     return IDOK;
 }

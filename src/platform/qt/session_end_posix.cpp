@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/session_end.h"
+#include "platform/shell/session_end.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

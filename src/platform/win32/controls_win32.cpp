@@ -148,6 +148,9 @@ public:
     TComboField Field() const override {
         TComboField Shown;
         Shown.Text = WindowText(FEdit);
+        if (::GetFocus() != FEdit && FParked.Text == Shown.Text) {
+            return FParked;
+        }
         DWORD Start = 0;
         DWORD End = 0;
         ::SendMessageW(FEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
@@ -170,6 +173,8 @@ public:
                                reinterpret_cast<LPARAM>(Wide(Shown.Text)));
             }
             ::SendMessageW(FEdit, EM_SETSEL, static_cast<WPARAM>(Shown.Anchor), Shown.Caret);
+            FParked = {};
+            ShowStartWhenUnfocused();
         }
         SyncList();
     }
@@ -256,13 +261,22 @@ private:
                                Inner + Height - Outer);
             }
         }
-        // A text shown while the box had no width yet is scrolled out of the field: show it
-        // from its start again, with the highlight and caret as they were.
-        const TComboField Shown = Field();
         const TProgramChange Quiet(FProgramChanges);
+        ShowStartWhenUnfocused();
+    }
+
+    // A box without the focus shows its text from the start, as far as it fits (the caret at
+    // the end of a long text would scroll its start out of sight: the quantity boxes are too
+    // narrow for "mengde" in Wine's metrics). The highlight and caret are kept aside for Field:
+    // a box that takes the focus highlights its whole text anyway.
+    void ShowStartWhenUnfocused() {
+        if (::GetFocus() == FEdit) {
+            return;
+        }
+        const TComboField Shown = Field();
         ::SendMessageW(FEdit, EM_SETSEL, 0, 0);
         ::SendMessageW(FEdit, EM_SCROLLCARET, 0, 0);
-        ::SendMessageW(FEdit, EM_SETSEL, static_cast<WPARAM>(Shown.Anchor), Shown.Caret);
+        FParked = Shown;
     }
 
     // The list's current row is the selected entry, whatever the native box chose.
@@ -351,6 +365,16 @@ private:
                 return Typed(Window, WParam, LParam);
             }
             return LetFieldEdit(Window, Message, WParam, LParam);
+        case WM_GETDLGCODE: {
+            // Escape and Enter close an open list rather than going to the form as dialog keys.
+            const LRESULT Code = ::DefSubclassProc(Window, Message, WParam, LParam);
+            const auto* Key = reinterpret_cast<const MSG*>(LParam);
+            if (Key != nullptr && Key->message == WM_KEYDOWN &&
+                (Key->wParam == VK_ESCAPE || Key->wParam == VK_RETURN) && Dropped()) {
+                return Code | DLGC_WANTMESSAGE;
+            }
+            return Code;
+        }
         case WM_PASTE: {
             const bool HasText = ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
             return LetFieldEdit(Window, Message, WParam, LParam, HasText);
@@ -360,6 +384,11 @@ private:
             return LetFieldEdit(Window, Message, WParam, LParam, Now.HasSelection());
         }
         case WM_KEYDOWN:
+            if ((WParam == VK_ESCAPE || WParam == VK_RETURN) && Dropped()) {
+                // The open list's own keys: the box closes it, with a pick on Enter.
+                return ::SendMessageW(FWindow, WM_KEYDOWN, WParam, LParam);
+            }
+            return LetFieldEdit(Window, Message, WParam, LParam);
         case WM_SYSKEYDOWN:
         case WM_CLEAR:
         case WM_UNDO:
@@ -406,6 +435,7 @@ private:
 
     TComboBox& FBox;
     TRect FPlace;
+    TComboField FParked;
     int FIndex = -1;
     int FCapacity = 0;
     int FProgramChanges = 0;

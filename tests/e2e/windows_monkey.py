@@ -113,6 +113,18 @@ class WineMonkey(monkey.Monkey):
         sent = []
         for key, model in keys:
             before = len(self.expected_boxes)
+            if key == "Up" and number is not None and self.boxes[number].index == -1 \
+                    and self.boxes[number].entries:
+                # With no entry picked, Up picks the first entry on Windows, as the native list
+                # does (Qt's box stays as it is).
+                model = lambda number=number: self.pick(number, 0)  # noqa: E731
+            elif key in ("Up", "Down") and number is not None and model is not None:
+                box = self.boxes[number]
+                row = box.index + (1 if key == "Down" else -1)
+                if box.index >= 0 and not 0 <= row < len(box.entries):
+                    # At either end of the list the native box shows its entry again, the
+                    # whole text highlighted; nothing is picked.
+                    model = box.select_all
             if model is not None:
                 model()
             if key == "ctrl+v":
@@ -129,9 +141,27 @@ class WineMonkey(monkey.Monkey):
             sent.append(key[5:] if key.startswith("type:") else key)
             if model is not None and number is not None:
                 self.reach_model(number, " ".join(sent))
+            elif key in ("Return", "Escape") and number is not None:
+                poll("the list to close", lambda: not self.program.control(
+                    self.boxes[number].name)["dropped"])
             if len(self.expected_boxes) > before:
                 break
         return " ".join(sent)
+
+    def list_keys(self, number, row, escape):
+        """In an open Windows list each Down and Up picks its entry at once, as the native list
+        does (the box's change fires on each); Return and Escape close the list and keep the
+        pick. Home belongs to the box's edit field (the caret to the start), so the way to row
+        is Down or Up from the entry picked now."""
+        box = self.boxes[number]
+        poll(f"the list of {box.name} to open", lambda: self.program.control(box.name)["dropped"])
+        keys = []
+        for target in range(box.index + 1, row + 1) if row > box.index else \
+                range(box.index - 1, row - 1, -1):
+            keys.append(("Down" if row > box.index else "Up",
+                         lambda target=target: self.pick(number, target)))
+        keys.append(("Escape" if escape else "Return", None))
+        return keys
 
     def read_field(self, name):
         return self.program.control(name)["text"]

@@ -205,6 +205,23 @@ kv_wine_prepare() {
     kv_wine_env "$prefix"
     [ -z "${kv_wine_keepalive_pid:-}" ] || return 0
     mkdir -p "$prefix"
+    # Wine's desktop process takes the display of the prefix's first program and every later
+    # program draws through it: started without a display, no program of the prefix could make
+    # a window. Without one of the user's, a virtual display (with openbox, without which each
+    # closed window costs two seconds) serves the whole stage.
+    if [ -z "${DISPLAY:-}" ]; then
+        local fifo number
+        fifo=$(mktemp -u)
+        mkfifo "$fifo"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" \
+            >/dev/null 2>&1 &
+        kv_wine_xvfb_pid=$!
+        read -r number <"$fifo"
+        rm -f "$fifo"
+        export DISPLAY=":$number"
+        openbox --sm-disable >/dev/null 2>&1 &
+        kv_wine_openbox_pid=$!
+    fi
     wineserver -p
     if [ ! -f "$prefix/system.reg" ]; then
         kv_say "making a fresh Wine prefix in $prefix"
@@ -234,8 +251,8 @@ kv_wine_prepare() {
     trap kv_wine_release EXIT
 }
 
-# kv_wine_release: ends the keep-alive process and the prefix's server (which ends with its
-# last program), both started by kv_wine_prepare.
+# kv_wine_release: ends the keep-alive process, the prefix's server (which ends with its last
+# program) and the virtual display, all started by kv_wine_prepare.
 kv_wine_release() {
     [ -n "${kv_wine_keepalive_pid:-}" ] || return 0
     echo exit >&"$kv_wine_keepalive_fd" 2>/dev/null || true
@@ -244,4 +261,10 @@ kv_wine_release() {
     kv_wine_keepalive_pid=
     wineserver -k 2>/dev/null || true
     rm -f "$WINEPREFIX/keepalive"
+    local pid
+    for pid in ${kv_wine_openbox_pid:-} ${kv_wine_xvfb_pid:-}; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    kv_wine_openbox_pid= kv_wine_xvfb_pid=
 }

@@ -11,6 +11,9 @@
 #   emulated  cross builds (scripts/cross.sh has the whole of them): the core and word-list
 #             tests for arm64 and for s390x (big-endian) under qemu user mode, and a smoke run
 #             of the arm64 program on a virtual display
+#   windows   the Windows build (mingw-w64) and every one of its tests under Wine: the unit
+#             and window tests, the real kvotarium.exe end to end on a virtual display, the
+#             installer (scripts/cross.sh windows does the same and packs)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -164,7 +167,23 @@ stage_emulated() {
     done
 }
 
-for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz emulated}; do
+# The Windows build, tested under Wine. Its tests run in two prefixes inside build/windows: the
+# unit tests' (wine, prepared here: a persistent server, a keep-alive, no crash debugger) and
+# the end-to-end tests' own (wine-e2e), whose desktop the CTest fixture wine_desktop starts on
+# a virtual display and ends after the last of them.
+stage_windows() {
+    kv_say "stage windows: kvotarium.exe and its tests under Wine"
+    kv_cross_select windows
+    kv_cross_ensure_packages
+    kv_cross_configure
+    cmake --build "$kv_cross_dir" -j "$(nproc)"
+    (
+        kv_cross_test_env
+        ctest --test-dir "$kv_cross_dir" --output-on-failure --no-tests=error -j "$(nproc)"
+    )
+}
+
+for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz emulated windows}; do
     "stage_$stage"
 done
 kv_say "all tests passed"

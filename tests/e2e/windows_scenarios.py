@@ -156,6 +156,24 @@ def typed_with_completion(ctx):
         close_and_expect_nothing_written(app, ctx.folder)
 
 
+def typed_text_stays_visible(ctx):
+    """A quantity typed over a box's first text ("mengde") stays in sight once the focus has
+    moved on: the box's field shows more than its background."""
+    write_lists(ctx.folder, ["1", "2"])
+    with ctx.program(NB) as app:
+        app.wait_main_window()
+        for name in ("ComboBox1", "ComboBox3", "ComboBox5"):
+            app.pick(name, "2")
+        app.click("Edit2")
+        for name in ("ComboBox1", "ComboBox3", "ComboBox5"):
+            entry = app.control(name)
+            expect(f"{name} text", entry["text"], "2")
+            colours = ctx.desktop.probe.ask("colours", entry["edit"])["colours"]
+            if colours < 2:
+                raise HarnessError(f"{name} holds {entry['text']!r} but shows a blank field")
+        close_and_expect_nothing_written(app, ctx.folder)
+
+
 def zero_time_amount(ctx):
     """A zero given time amount: "Floating point division by zero." in a box captioned exactly
     "kvotarium" with the stop icon, owned by the window; after OK the program goes on, and the
@@ -263,6 +281,7 @@ def om_box(ctx):
 SCENARIOS = {
     "first_start": first_start,
     "typed_with_completion": typed_with_completion,
+    "typed_text_stays_visible": typed_text_stays_visible,
     "zero_time_amount": zero_time_amount,
     "not_a_number_in_english": not_a_number_in_english,
     "directory_in_place_of_enhet": directory_in_place_of_enhet,

@@ -18,6 +18,7 @@
 //   icon HWND                which system icon (hand, exclamation, asterisk, question) the
 //                            static icon control HWND shows: its pixels on the screen against
 //                            each icon drawn on the same background, the nearest one named
+//   colours HWND             how many colours the window shows on the screen (1: it is blank)
 //   command HWND ID          posts WM_COMMAND ID with BN_CLICKED, as a click on the button
 //                            with that id does (IDOK = 1 closes a message box)
 //   memory HWND              the working set and the private bytes of HWND's process
@@ -29,6 +30,7 @@
 //   quit
 // Window handles are written and read in decimal. An error is answered as {"error": "..."}.
 // Does not: type or click; the tests send keys and clicks through the X server, as a user does.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -333,6 +335,25 @@ std::string Icon(HWND Static) {
     return "{\"nearest\":\"" + Best + "\",\"distances\":{" + Distances + "}}";
 }
 
+std::string Colours(HWND Window) {
+    RECT Place{};
+    GetWindowRect(Window, &Place);
+    const int Width = Place.right - Place.left;
+    const int Height = Place.bottom - Place.top;
+    if (Width <= 0 || Height <= 0) {
+        return "{\"colours\":0}";
+    }
+    const HDC Screen = GetDC(nullptr);
+    std::vector<std::uint32_t> Shown = Pixels(Screen, Place.left, Place.top, Width, Height);
+    ReleaseDC(nullptr, Screen);
+    for (std::uint32_t& Pixel : Shown) {
+        Pixel &= 0xFFFFFF;
+    }
+    std::sort(Shown.begin(), Shown.end());
+    const auto Distinct = std::unique(Shown.begin(), Shown.end()) - Shown.begin();
+    return "{\"colours\":" + std::to_string(Distinct) + "}";
+}
+
 std::string Memory(HWND Window) {
     DWORD Process = 0;
     GetWindowThreadProcessId(Window, &Process);
@@ -460,6 +481,9 @@ std::string Answer(const std::string& Line) {
     }
     if (Command == "icon") {
         return Icon(Window);
+    }
+    if (Command == "colours") {
+        return Colours(Window);
     }
     if (Command == "memory") {
         return Memory(Window);

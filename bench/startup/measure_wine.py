@@ -6,7 +6,7 @@
 
 The build folder is a Windows build (scripts/cross.sh windows) with the program and the
 baseline. Both run on a Wine desktop of their own (tests/e2e/wineharness.py: Xvfb without a
-window manager, a persistent wineserver and a keep-alive, in the prefix wine-bench of the build
+window manager, a persistent wineserver and a keep-alive, in the prefix wine-e2e of the build
 folder), so that neither pays for starting Wine's desktop process.
 
 - Time to the mapped window: startup_probe (built here from startup_probe.cpp) starts the
@@ -17,7 +17,8 @@ folder), so that neither pays for starting Wine's desktop process.
   first start creates them), as a user's second start finds them.
 - Working set: GetProcessMemoryInfo of the running program, through our probe, a second after
   its window appeared.
-- Size: the two .exe files (both static: no DLL beyond Windows' own).
+- Size: the two .exe files as built (with debug information) and stripped, as the packages
+  ship them (both static: no DLL beyond Windows' own).
 Goal: the program within 1.3x of the baseline's time to its window.
 """
 
@@ -36,8 +37,10 @@ from kvharness import poll  # noqa: E402
 
 
 def find(build, name):
-    for folder, _, files in os.walk(build):
-        if name in files and "wine" not in folder.split(os.sep)[-1]:
+    """The built program of that name (the build's own, not a packed or installed copy)."""
+    for folder, folders, files in os.walk(build):
+        folders[:] = sorted(f for f in folders if not f.startswith(("wine", "_CPack", "pack")))
+        if name in files:
             return os.path.join(folder, name)
     raise SystemExit(f"measure_wine: {name} is not in {build}; build it first "
                      "(scripts/cross.sh windows --no-tests)")
@@ -77,13 +80,26 @@ def main():
     probe_exe = find(build, "winprobe.exe")
     wine = wine_command(build)
 
+    sizes = {"baseline": os.path.getsize(baseline), "program": os.path.getsize(program)}
+    stripped = {}
     with tempfile.TemporaryDirectory(prefix="kv-bench-wine-") as work:
+        # What the packages ship and users start: the programs without their debug sections,
+        # which Windows' loader (and Wine's) would map with the rest.
+        for name in ("baseline", "program"):
+            copy = os.path.join(work, "baseline_label_win32.exe" if name == "baseline"
+                                else "kvotarium.exe")
+            subprocess.run(["x86_64-w64-mingw32-strip", "-o", copy,
+                            baseline if name == "baseline" else program], check=True)
+            stripped[name] = os.path.getsize(copy)
+        baseline_built, program_built = baseline, program
+        baseline = os.path.join(work, "baseline_label_win32.exe")
+        program = os.path.join(work, "kvotarium.exe")
         startup_probe = os.path.join(work, "startup_probe")
         subprocess.run(["g++", "-O2", "-o", startup_probe,
                         os.path.join(ROOT, "bench", "startup", "startup_probe.cpp"), "-lX11"],
                        check=True)
         state = os.path.join(work, "desktop.json")
-        wineharness.desktop_up(wine, probe_exe, os.path.join(build, "wine-bench"), state,
+        wineharness.desktop_up(wine, probe_exe, os.path.join(build, "wine-e2e"), state,
                                window_manager=False)
         try:
             desktop = wineharness.WineDesktop(state, probe_exe)
@@ -121,9 +137,10 @@ def main():
     def median(name, column):
         return statistics.median(run[column] for run in figures[name])
 
-    sizes = {"baseline": os.path.getsize(baseline), "program": os.path.getsize(program)}
+
     print(f"Wine: {subprocess.run(desktop.loader + ['--version'], capture_output=True, text=True).stdout.strip()}"
           f", {args.runs} alternating runs each, medians")
+    print(f"baseline {baseline_built}\nprogram  {program_built}\n(both measured stripped)")
     print("                        baseline    kvotarium   ratio")
     rows = [
         ("time to mapped window", 0, 1000, "ms"),
@@ -135,8 +152,9 @@ def main():
         print(f"{label:22} {b * scale:8.1f} {unit:3} {p * scale:8.1f} {unit:3} {p / b:6.2f}x")
     b, p = memory["baseline"]["working_set"], memory["program"]["working_set"]
     print(f"{'working set':22} {b / 2**20:8.1f} MiB {p / 2**20:8.1f} MiB {p / b:6.2f}x")
-    b, p = sizes["baseline"], sizes["program"]
-    print(f"{'.exe size':22} {b / 1024:8.1f} KiB {p / 1024:8.1f} KiB {p / b:6.2f}x")
+    for label, figures_of in ((".exe size as built", sizes), (".exe size stripped", stripped)):
+        b, p = figures_of["baseline"], figures_of["program"]
+        print(f"{label:22} {b / 1024:8.1f} KiB {p / 1024:8.1f} KiB {p / b:6.2f}x")
     ratio = median("program", 0) / median("baseline", 0)
     print(f"goal: time within 1.3x of the one-label window: {ratio:.2f}x, "
           f"{'met' if ratio <= 1.3 else 'NOT met'}")

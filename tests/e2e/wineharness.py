@@ -63,7 +63,7 @@ DEAD_KEYS = {"é": ("dead_acute", "e"), "É": ("dead_acute", "E")}
 def wine_environment(prefix, display=None):
     env = dict(os.environ)
     env.update(WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     env.pop("WAYLAND_DISPLAY", None)
     if display is not None:
         env["DISPLAY"] = display

@@ -192,6 +192,17 @@ class _XConnection:
             x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
             x11.XGetSelectionOwner.restype = ctypes.c_ulong
             x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            x11.XDefaultRootWindow.restype = ctypes.c_ulong
+            x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+                [ctypes.POINTER(ctypes.c_ulong)] * 2 + [ctypes.POINTER(ctypes.c_int)] * 4 + \
+                [ctypes.POINTER(ctypes.c_uint)]
+            x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+            x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                                ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+            x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
             xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                ctypes.c_ulong]
             cls._libraries = (x11, xtst)
@@ -243,6 +254,32 @@ class _XConnection:
         symbols = (ctypes.c_ulong * 2)(_character_keysym(level1), _character_keysym(level2))
         self.x11.XChangeKeyboardMapping(self.display, keycode, 2, symbols, 1)
         self.x11.XSync(self.display, 0)
+
+    def create_window(self):
+        """A small top-level window, not yet shown."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        window = self.x11.XCreateSimpleWindow(self.display, root, 0, 0, 16, 16, 0, 0, 0)
+        self.x11.XSync(self.display, 0)
+        return window
+
+    def map_window(self, window):
+        self.x11.XMapWindow(self.display, window)
+        self.x11.XSync(self.display, 0)
+
+    def destroy_window(self, window):
+        self.x11.XDestroyWindow(self.display, window)
+        self.x11.XSync(self.display, 0)
+
+    def pointer_buttons(self):
+        """The pointer's buttons held down, as the server has processed them: a mask."""
+        root = self.x11.XDefaultRootWindow(self.display)
+        window = ctypes.c_ulong()
+        position = ctypes.c_int()
+        mask = ctypes.c_uint()
+        self.x11.XQueryPointer(self.display, root, ctypes.byref(window), ctypes.byref(window),
+                               ctypes.byref(position), ctypes.byref(position),
+                               ctypes.byref(position), ctypes.byref(position), ctypes.byref(mask))
+        return mask.value & 0x1F00  # Button1Mask .. Button5Mask
 
     def selection_owner(self, selection):
         """The window that owns the selection (0: none)."""
@@ -321,11 +358,36 @@ class VirtualDisplay:
             wm_log = open(os.path.join(self._logs.name, "openbox.log"), "wb")
             self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                         stdout=wm_log, stderr=wm_log)
-            # openbox announces itself before it has grabbed its keys; the window's own wait
-            # (Program.main_window) waits until openbox manages and activates the window.
-            poll("the window manager", lambda: "window id" in self.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
+            try:
+                poll("the window manager", lambda: "window id" in self.run(
+                    "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
+                self._wait_window_manager_running()
+            except BaseException:
+                self.__exit__(None, None, None)
+                raise
         return self
+
+    def _wait_window_manager_running(self, timeout=30):
+        """Waits until openbox takes on a window that asks to be shown. openbox announces itself
+        early in its start, and a window shown between then and the end of its start is never
+        taken on: it stays unmapped for good, so a program started too soon never shows. A
+        small window of the harness's own asks to be shown, and asks again every second,
+        until openbox manages it."""
+        with _XConnection(self.name) as x:
+            probe = x.create_window()
+            try:
+                deadline = time.monotonic() + timeout * WAIT_SCALE
+                while True:
+                    x.map_window(probe)
+                    shown = time.monotonic() + 1.0
+                    while time.monotonic() < shown:
+                        if self.managed(hex(probe)):
+                            return
+                        time.sleep(0.05)
+                    if time.monotonic() > deadline:
+                        raise HarnessError(f"openbox took on no window\n{self.describe()}")
+            finally:
+                x.destroy_window(probe)
 
     def __exit__(self, *exc):
         for process in (self._wm, self._xvfb):
@@ -344,11 +406,11 @@ class VirtualDisplay:
     def key(self, *keys):
         self.run("xdotool", "key", "--delay", "40", *keys)
 
-    def use_keyboard(self, layout, characters=""):
+    def use_keyboard(self, layout_name, characters=""):
         """Sets the keyboard layout, and gives each of characters that the layout has no key
         for a spare key of its own: a letter its small form alone and its capital with Shift.
         Call it before the program starts, so that the program reads the finished key map."""
-        self.run("setxkbmap", "-layout", layout)
+        self.run("setxkbmap", "-layout", layout_name)
         with _XConnection(self.name) as x:
             keys = x.keys()
             missing = sorted({c for c in characters if c not in keys}, key=ord)
@@ -389,6 +451,15 @@ class VirtualDisplay:
 
     def click(self, window, x, y):
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1")
+        # The window manager takes a click on a window first (to focus and raise it) and holds
+        # the pointer until it lets the click through; keys are not held, so keys sent now
+        # could reach the program before the click. The server shows the button released only
+        # once it has passed the held press on and then the release.
+        poll("the click to reach the window", self.buttons_released, timeout=15, interval=0.005)
+
+    def buttons_released(self):
+        with _XConnection(self.name) as x:
+            return not x.pointer_buttons()
 
     def activate(self, window, timeout=30):
         # windowactivate asks the window manager; it may lose a race with a window that is

@@ -178,6 +178,9 @@ def desktop_up(wine, probe, prefix, state_file, window_manager=True):
         _write_state(state_file, state)
         poll("the window manager", lambda: "window id" in display.run(
             "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), timeout=30)
+        # openbox announces itself before it takes windows on; a window shown in between is
+        # never taken on (kvharness waits for one of its own).
+        display._wait_window_manager_running()
     # 3. The keyboard, before any Wine program reads it: Norwegian, for æøå and the dead keys.
     display.use_keyboard("no")
 

@@ -210,7 +210,7 @@ kv_windows_check_imports() {
                 bad=1
             fi
         done
-    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/wine/*' -not -name 'kvotarium-*-setup.exe' -print0)
+    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/wine/*' -not -path '*/wine-e2e/*' -not -name 'kvotarium-*-setup.exe' -print0)
     [ "$bad" -eq 0 ] || return 1
     kv_say "every .exe imports only Windows' own DLLs"
 }

@@ -41,7 +41,7 @@ import time
 
 import kvharness
 import layout
-from kvharness import HarnessError, poll, require, Skip, VirtualDisplay
+from kvharness import HarnessError, poll, require, require_locale, Skip, VirtualDisplay
 
 MAIN_CLASS_EXCLUDED = "#32770"  # the dialog class of message boxes
 BOX_CLASS = "#32770"
@@ -418,6 +418,9 @@ class WineProgram:
         self._output = tempfile.TemporaryFile()
 
     def __enter__(self):
+        # Wine takes the Windows locale from LANG and LC_ALL, through the C library: a locale
+        # that is not generated falls back to C, with another code page and decimal symbol.
+        require_locale(self.locale)
         self.process = subprocess.Popen(self.desktop.loader + [self.executable], cwd=self.cwd,
                                         env=self.desktop.program_env(self.locale),
                                         stdin=subprocess.DEVNULL, stdout=self._output,

@@ -175,9 +175,13 @@ def run(args, seed, folder):
     before = folder_snapshot(folder)
     with WineDesktop(args.desktop, os.path.abspath(args.probe)) as desktop:
         # The solver is a Windows program too, run in the same prefix.
+        # Under the program's locale: Wine rewrites the user's regional settings whenever a
+        # program of the prefix starts under another locale than the last one, and the program,
+        # started next, read "." where it should have read ",".
         kvharness.EMULATOR = ["env"] + [f"{name}={desktop.env[name]}" for name in
                                         ("WINEPREFIX", "WINEARCH", "WINEDEBUG",
-                                         "WINEDLLOVERRIDES")] + desktop.loader
+                                         "WINEDLLOVERRIDES")] + \
+            [f"LANG={locale}", f"LC_ALL={locale}"] + desktop.loader
         solver = monkey.Solver(os.path.abspath(args.solver))
         try:
             with WineProgram(desktop, os.path.abspath(args.program), folder, locale) as app:

@@ -161,6 +161,9 @@ kv_cross_configure() {
 # found through LOCPATH.
 kv_cross_test_env() {
     if [ "$kv_cross_windows" -eq 1 ]; then
+        # A Norwegian Windows (code page 1252, decimal ","), as most of Kvotarium's users have;
+        # the tests that need another locale set their own.
+        export LANG=nb_NO.UTF-8 LC_ALL=nb_NO.UTF-8
         kv_wine_prepare "$kv_cross_dir/wine"
         return 0
     fi
@@ -186,11 +189,36 @@ kv_cross_test_env() {
 # - the crash debugger (AeDebug) pointed at a program that does not exist: with the crash
 #   dialog merely switched off, a crashing program can exit with code 0 and pass as a success;
 #   with no debugger to start it ends with its exception code.
+# - Wine's desktop process started up front, without our output handles: started by the first
+#   test program that touches a window or an icon, it would inherit CTest's pipe for that test
+#   and hold it open, and CTest would wait for the test until its time-out;
+# - no menu builder: Wine would otherwise turn the installer's Start-menu shortcut into a menu
+#   entry and icons in this machine's home folder;
+# - the user folders (Documents and the like) real folders inside the prefix, not links to
+#   this machine's home folder.
 # The Windows locale follows LANG/LC_ALL: nb_NO.UTF-8 gives code page 1252, nb-NO and ",".
+
+# kv_windows_check_imports: every program of the Windows build imports only DLLs that come
+# with Windows itself (the build is static), checked with objdump -p.
+kv_windows_check_imports() {
+    local allowed=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleacc.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll ws2_32.dll " exe dll bad=0
+    while IFS= read -r -d '' exe; do
+        for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+            tr 'A-Z' 'a-z'); do
+            if [[ $allowed != *" $dll "* ]]; then
+                kv_say "${exe#"$kv_root"/} imports $dll, which Windows does not bring along"
+                bad=1
+            fi
+        done
+    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/wine/*' -not -name 'kvotarium-*-setup.exe' -print0)
+    [ "$bad" -eq 0 ] || return 1
+    kv_say "every .exe imports only Windows' own DLLs"
+}
 
 # kv_wine_env <prefix>: the environment of every Wine program of the stage.
 kv_wine_env() {
-    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
 # The 64-bit loader itself: the `wine` wrapper only adds a warning about the 32-bit half.
@@ -238,6 +266,9 @@ kv_wine_prepare() {
         >/dev/null 2>&1
     kv_wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1
+    # For every program of the prefix, also those CTest starts without this environment.
+    kv_wine64 reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ \
+        /d '' /f >/dev/null 2>&1
     # The keep-alive: a command interpreter without a window that waits for its next line on
     # a FIFO; kv_wine_release sends it "exit".
     rm -f "$prefix/keepalive"
@@ -245,6 +276,8 @@ kv_wine_prepare() {
     kv_wine64 cmd.exe /q /k <"$prefix/keepalive" >/dev/null 2>&1 &
     kv_wine_keepalive_pid=$!
     exec {kv_wine_keepalive_fd}>"$prefix/keepalive"
+    # The desktop process, started here with no handles of ours (GetDesktopWindow starts it).
+    kv_wine64 rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
     trap kv_wine_release EXIT
 }
 

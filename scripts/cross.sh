@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kvotarium for another machine on this Debian 12 amd64 machine, runs its tests there
-# under emulation (qemu user mode), and packs it.
+# under emulation (qemu user mode, Wine), and packs it.
 #
 # Usage: scripts/cross.sh ARCH [--no-tests]
 #   arm64  the whole program and every test into build/arm64; runs the whole CTest suite under
@@ -10,16 +10,20 @@
 #          build/arm64/kvotarium_<version>_arm64.deb, its dependencies from dpkg-shlibdeps.
 #   s390x  a big-endian machine: the core and the word lists with their tests into build/s390x
 #          (no window), run under qemu-s390x-static.
+#   windows  64-bit Windows with mingw-w64, static, into build/windows; runs the tests under
+#          Wine in a fresh prefix there (build/windows/wine), the installer test among them;
+#          makes kvotarium-<version>-windows-x64.zip and kvotarium-<version>-setup.exe.
 #   --no-tests  builds (and packs) only.
 #
 # It installs what is missing (as root or with sudo): this machine's packages from
 # scripts/packages.txt, the target's architecture for dpkg, the cross compiler, qemu-user-static,
-# and the target's Qt and GoogleTest development packages through Debian multiarch.
+# and the target's Qt and GoogleTest development packages through Debian multiarch; for windows
+# mingw-w64, Wine, fonts-wine, NSIS and GoogleTest's sources instead.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 usage() {
-    sed -n '5,13s/^# \{0,1\}//p' "$0" >&2
+    sed -n '5,16s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 [ $# -ge 1 ] || usage
@@ -42,10 +46,20 @@ kv_say "building for $arch in $kv_cross_dir"
 kv_cross_configure
 cmake --build "$kv_cross_dir" -j "$(nproc)"
 
+if [ "$kv_cross_windows" -eq 1 ]; then
+    kv_windows_check_imports
+fi
+
 if [ "$run_tests" -eq 1 ]; then
     kv_say "running the tests under $kv_cross_qemu"
     kv_cross_test_env
     ctest --test-dir "$kv_cross_dir" --output-on-failure -j "$(nproc)"
+fi
+
+if [ "$kv_cross_windows" -eq 1 ]; then
+    for package in "$kv_cross_dir"/kvotarium-*-windows-x64.zip "$kv_cross_dir"/kvotarium-*-setup.exe; do
+        kv_say "package: $package ($(stat -c %s "$package") bytes)"
+    done
 fi
 
 if [ "$kv_cross_gui" = ON ]; then

@@ -11,6 +11,9 @@
 #   emulated  cross builds (scripts/cross.sh has the whole of them): the core and word-list
 #             tests for arm64 and for s390x (big-endian) under qemu user mode, and a smoke run
 #             of the arm64 program on a virtual display
+#   windows   the Windows build (scripts/cross.sh windows): mingw-w64, static; the core, word-list
+#             and Win32 tests and the installer test under Wine in a fresh prefix; the zip and
+#             the installer
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -49,8 +52,13 @@ stage_main() {
 stage_tidy() {
     kv_say "stage tidy: clang-tidy-14 over src and tools"
     kv_main_build
-    local files
-    mapfile -t files < <(kv_cxx_sources | grep -E '^(src|tools)/.*\.cpp$')
+    # Only what this build compiles: the Win32 sources (src/platform/win32, the word lists'
+    # Win32 seam) are compiled, warnings as errors, by the windows stage's mingw-w64 build.
+    local files file
+    mapfile -t files < <(kv_cxx_sources | grep -E '^(src|tools)/.*\.cpp$' | while read -r file; do
+        grep -qF "\"file\": \"$kv_root/$file\"" "$kv_main_dir/compile_commands.json" &&
+            printf '%s\n' "$file"
+    done)
     if ! (cd "$kv_root" && printf '%s\n' "${files[@]}" |
         xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$kv_main_dir" --quiet --warnings-as-errors='*' \
             >"$kv_main_dir/tidy.log" 2>&1); then
@@ -164,7 +172,45 @@ stage_emulated() {
     done
 }
 
-for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz emulated}; do
+# The whole of scripts/cross.sh windows but its summary: everything it builds, every test under
+# Wine. Each part's time is reported, the prefix's making apart (it is made fresh when missing).
+stage_windows() {
+    kv_cross_select windows
+    kv_say "stage windows: mingw-w64 build, tests under Wine"
+    local start=$SECONDS
+    kv_cross_ensure_packages
+    kv_say "stage windows: packages ready in $((SECONDS - start)) s"
+    start=$SECONDS
+    kv_cross_configure
+    cmake --build "$kv_cross_dir" -j "$(nproc)"
+    kv_windows_check_imports
+    kv_say "stage windows: built in $((SECONDS - start)) s"
+    # clang-tidy over the Win32-only sources, which the tidy stage's Linux build never compiles,
+    # with the mingw-w64 build's compile commands and headers.
+    start=$SECONDS
+    local gcc_include=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++ files
+    mapfile -t files < <(cd "$kv_root" && git ls-files --cached --others --exclude-standard \
+        'src/platform/win32/*.cpp' 'src/wordlists/*_win32.cpp')
+    if ! (cd "$kv_root" && clang-tidy-14 -p "$kv_cross_dir" --quiet --warnings-as-errors='*' \
+        --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$gcc_include" \
+        --extra-arg=-isystem"$gcc_include/x86_64-w64-mingw32" \
+        --extra-arg=-isystem/usr/share/mingw-w64/include "${files[@]}" >"$kv_cross_dir/tidy.log" 2>&1); then
+        grep -E 'warning:|error:' -A3 "$kv_cross_dir/tidy.log" >&2
+        kv_say "stage windows: clang-tidy failed; the whole output is in $kv_cross_dir/tidy.log"
+        return 1
+    fi
+    kv_say "stage windows: clang-tidy over ${#files[@]} Win32 sources in $((SECONDS - start)) s"
+    (
+        start=$SECONDS
+        kv_cross_test_env
+        kv_say "stage windows: Wine ready in $((SECONDS - start)) s"
+        start=$SECONDS
+        ctest --test-dir "$kv_cross_dir" --output-on-failure --no-tests=error -j "$(nproc)"
+        kv_say "stage windows: tested in $((SECONDS - start)) s"
+    )
+}
+
+for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz emulated windows}; do
     "stage_$stage"
 done
 kv_say "all tests passed"

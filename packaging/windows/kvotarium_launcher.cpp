@@ -18,7 +18,8 @@
 
 #include <string>
 
-// clang-format off: windows.h before the headers that build on it.
+// windows.h before the headers that build on it.
+// clang-format off
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -29,10 +30,9 @@ namespace {
 // The system's text for Code, without its trailing full stop and line break.
 std::wstring SystemText(DWORD Code) {
     wchar_t* Buffer = nullptr;
-    const DWORD Length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                              FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                          nullptr, Code, 0, reinterpret_cast<LPWSTR>(&Buffer), 0,
-                                          nullptr);
+    const DWORD Length = ::FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+        nullptr, Code, 0, reinterpret_cast<LPWSTR>(&Buffer), 0, nullptr);
     std::wstring Text = Length != 0 && Buffer != nullptr ? std::wstring(Buffer, Length)
                                                          : L"error " + std::to_wstring(Code);
     ::LocalFree(Buffer);
@@ -101,8 +101,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     PROCESS_INFORMATION Process{};
     if (::CreateProcessW(Program.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                          ListFolder.c_str(), &Startup, &Process) == FALSE) {
-        return Fail(L"Cannot start \"" + Program + L"\" in \"" + ListFolder +
-                    L"\": " + SystemText(::GetLastError()) + L".");
+        return Fail(L"Cannot start \"" + Program + L"\" in \"" + ListFolder + L"\": " +
+                    SystemText(::GetLastError()) + L".");
     }
     ::CloseHandle(Process.hThread);
     ::CloseHandle(Process.hProcess);

@@ -10,7 +10,6 @@
 #include "wordlists/word_lists.h"
 
 #include <string>
-
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

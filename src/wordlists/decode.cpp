@@ -153,8 +153,8 @@ void AnsiLineToUtf16(const Byte* Bytes, std::size_t Size, std::u16string& Entry)
         const int Units = ::MultiByteToWideChar(CP_ACP, 0, In, InLength, nullptr, 0);
         const std::size_t At = Entry.size();
         Entry.resize(At + static_cast<std::size_t>(Units));
-        ::MultiByteToWideChar(CP_ACP, 0, In, InLength, reinterpret_cast<wchar_t*>(Entry.data() + At),
-                              Units);
+        ::MultiByteToWideChar(CP_ACP, 0, In, InLength,
+                              reinterpret_cast<wchar_t*>(Entry.data() + At), Units);
         Done += Length;
     }
 }

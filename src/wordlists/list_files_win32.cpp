@@ -3,9 +3,8 @@
 // file, the loading of a file, and the failure texts of each. Wide names throughout, so that a
 // folder with æ, ø or å in its path works whatever the ANSI code page.
 
-#include "wordlists/list_files.h"
-
 #include "wordlists/decode.h"
+#include "wordlists/list_files.h"
 
 #include <algorithm>
 #include <new>
@@ -86,8 +85,8 @@ std::wstring WideName(const std::string& Name) {
 // --- Failure texts ------------------------------------------------------------------------
 
 std::u16string SystemErrorText(unsigned long Code) {
-    constexpr DWORD Flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                            FORMAT_MESSAGE_ALLOCATE_BUFFER;
+    constexpr DWORD Flags =
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
     wchar_t* Buffer = nullptr;
     DWORD Length = 0;
     // English where the system has it; a system without the English texts gives its own.
@@ -113,8 +112,8 @@ std::u16string FullPathOf(const std::string& Name) {
     const std::wstring Wide = WideName(Name);
     std::wstring Full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD Length = ::GetFullPathNameW(Wide.c_str(), static_cast<DWORD>(Full.size()),
-                                                Full.data(), nullptr);
+        const DWORD Length =
+            ::GetFullPathNameW(Wide.c_str(), static_cast<DWORD>(Full.size()), Full.data(), nullptr);
         if (Length == 0) {
             return FromWide(Wide);
         }

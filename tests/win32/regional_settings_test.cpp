@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-
 #include <windows.h>
 
 namespace {
@@ -46,9 +45,9 @@ TEST_F(UserDecimalSymbol, FollowsTheUsersChangeAndFallsBackToAFullStop) {
         char16_t Expected;
     };
     for (const Row& Case : {
-             Row{L"#", u'#'},   // any one character, the user's own choice
-             Row{L",", u','},   // read again at every call, never cached
-             Row{L"<>", u'.'},  // longer than one character
+             Row{L"#", u'#'},           // any one character, the user's own choice
+             Row{L",", u','},           // read again at every call, never cached
+             Row{L"<>", u'.'},          // longer than one character
              Row{L"\u00b7", u'\u00b7'}, // beyond ASCII: a middle dot
          }) {
         ASSERT_TRUE(Set(Case.Symbol)) << ::GetLastError();

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// clang-format off: windows.h before the headers that build on it.
+// windows.h before the headers that build on it.
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
 // clang-format on
@@ -108,9 +109,9 @@ TEST(Resources, VersionRecordIs1000InEnglishUnitedStatesAndNothingElse) {
     for (const wchar_t* Absent : {L"CompanyName", L"FileDescription", L"ProductName",
                                   L"LegalCopyright", L"OriginalFilename", L"InternalName"}) {
         wchar_t* Value = nullptr;
-        EXPECT_FALSE(::VerQueryValueW(Data.data(),
-                                      (std::wstring(L"\\StringFileInfo\\040904E4\\") + Absent).c_str(),
-                                      reinterpret_cast<void**>(&Value), &Length))
+        EXPECT_FALSE(::VerQueryValueW(
+            Data.data(), (std::wstring(L"\\StringFileInfo\\040904E4\\") + Absent).c_str(),
+            reinterpret_cast<void**>(&Value), &Length))
             << "no other entries";
     }
 }

@@ -26,10 +26,10 @@ using namespace kvotarium::wordlists;
 std::string Encode(std::u16string_view Text) {
     return EncodeAnsi(Text);
 }
-#define KVOTARIUM_SKIP_UNLESS_ANSI_1252()                                                         \
-    if (::GetACP() != 1252) {                                                                     \
-        GTEST_SKIP() << "the system's ANSI code page is " << ::GetACP()                          \
-                     << ", not Windows-1252, which these rows are written for";                   \
+#define KVOTARIUM_SKIP_UNLESS_ANSI_1252()                                                          \
+    if (::GetACP() != 1252) {                                                                      \
+        GTEST_SKIP() << "the system's ANSI code page is " << ::GetACP()                            \
+                     << ", not Windows-1252, which these rows are written for";                    \
     }
 #else
 std::string Encode(std::u16string_view Text) {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-
 #include <windows.h>
 
 namespace {
@@ -160,10 +159,10 @@ TEST_F(ListDirectory, EmptyDirectoryGetsFourFilesAndASecondStartWritesNothing) {
 }
 
 TEST_F(ListDirectory, ExistingListsAreReadWithTheirMarksAndTheAnsiCodePage) {
-    Write(L"mengde.txt", "2,5\r\n\r\n3");                        // ANSI, an empty entry
-    Write(L"enhet.txt", "\xEF\xBB\xBF\xC3\xA5r\n");               // UTF-8 with its mark
+    Write(L"mengde.txt", "2,5\r\n\r\n3");                            // ANSI, an empty entry
+    Write(L"enhet.txt", "\xEF\xBB\xBF\xC3\xA5r\n");                  // UTF-8 with its mark
     Write(L"gjerning.txt", std::string("\xFF\xFE\xE5\x00r\x00", 6)); // UTF-16 LE
-    Write(L"tidsenhet.txt", "");                                   // empty: an empty list
+    Write(L"tidsenhet.txt", "");                                     // empty: an empty list
     EXPECT_EQ(LoadOutcome(), "ok: [2,5||3] [\u00e5r] [\u00e5r] []");
 }
 
@@ -193,21 +192,30 @@ TEST_F(ListDirectory, FolderInAListsPlaceIsMissingAndCannotBeCreated) {
     EXPECT_EQ(Read(L"tidsenhet.txt"), "<missing>");
 }
 
-TEST_F(ListDirectory, ReadOnlyFolderRefusesTheListsWithFileAccessDenied) {
-    ASSERT_TRUE(::CreateDirectoryW(L"fast", nullptr));
-    ASSERT_TRUE(::SetFileAttributesW(L"fast", FILE_ATTRIBUTE_READONLY));
-    // Windows keeps the attribute on a folder for the shell only, and Wine running as root
-    // writes through the permission bits it maps the attribute to: probe before testing.
-    const HANDLE Probe = ::CreateFileW(L"fast\\probe", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+TEST_F(ListDirectory, FolderThatRefusesNewFilesGivesFileAccessDenied) {
+    // The build's immutable folder (tests/wordlists/CMakeLists.txt) when there is one, else a
+    // folder of our own marked read-only.
+    std::wstring Folder = L"fast";
+    if (const wchar_t* Given = ::_wgetenv(L"KVOTARIUM_REFUSING_FOLDER")) {
+        Folder = Given;
+    } else {
+        ASSERT_TRUE(::CreateDirectoryW(Folder.c_str(), nullptr));
+        ASSERT_TRUE(::SetFileAttributesW(Folder.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    // Windows keeps the read-only attribute on a folder for the shell only, and Wine run as
+    // root writes through the permission bits it maps the attribute to: probe before testing.
+    const HANDLE Probe = ::CreateFileW((Folder + L"\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD ProbeError = ::GetLastError();
     if (Probe != INVALID_HANDLE_VALUE) {
         ::CloseHandle(Probe);
-        GTEST_SKIP() << "this system lets the user create files in a read-only folder (Windows "
-                        "does, and so does Wine run as root): no folder here refuses new files";
+        ::DeleteFileW((Folder + L"\\probe").c_str());
+        GTEST_SKIP() << "no folder here refuses new files: Windows lets the user write into a "
+                        "read-only folder, Wine run as root does too, and this machine made no "
+                        "immutable folder (chattr +i)";
     }
     ASSERT_EQ(ProbeError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    ASSERT_TRUE(::SetCurrentDirectoryW(L"fast"));
+    ASSERT_TRUE(::SetCurrentDirectoryW(Folder.c_str()));
     EXPECT_EQ(LoadOutcome(), "EInOutError(5): File access denied");
     EXPECT_EQ(Read(L"mengde.txt"), "<missing>");
 }
@@ -236,8 +244,8 @@ TEST_F(ListDirectory, ListHeldOpenForWritingCannotBeReadAndNamesItsFullPath) {
     const std::string Got = LoadOutcome();
     ::CloseHandle(Writer);
     // The folder's æøå come through whole: names are wide from end to end.
-    EXPECT_EQ(Got, "EFOpenError: Cannot open file \"" + Utf8(FullPath(L"gjerning.txt")) +
-                       "\". " + Utf8(SystemErrorText(ERROR_SHARING_VIOLATION)));
+    EXPECT_EQ(Got, "EFOpenError: Cannot open file \"" + Utf8(FullPath(L"gjerning.txt")) + "\". " +
+                       Utf8(SystemErrorText(ERROR_SHARING_VIOLATION)));
     EXPECT_NE(Got.find("kvotarium-\u00e6\u00f8\u00e5-"), std::string::npos);
 }
 
@@ -258,13 +266,12 @@ TEST_F(ListDirectory, ExistenceTest) {
         bool Exists;
     };
     for (const Row& Case : {
-             Row{"fil.txt", true},
-             Row{"mappe.txt", false},                    // a folder counts as missing
-             Row{"borte.txt", false},                    // error 2
-             Row{"borte\\fil.txt", false},               // error 3
-             Row{"ugyldig<navn>.txt", false},            // error 123
-             Row{"fil.txt\\", false},                    // a file used as a folder
-             Row{"\xC3\xA6\xC3\xB8\xC3\xA5.txt", false}, // a wide name that is not there
+             Row{"fil.txt", true}, Row{"mappe.txt", false}, // a folder counts as missing
+             Row{"borte.txt", false},                       // error 2
+             Row{"borte\\fil.txt", false},                  // error 3
+             Row{"ugyldig<navn>.txt", false},               // error 123
+             Row{"fil.txt\\", false},                       // a file used as a folder
+             Row{"\xC3\xA6\xC3\xB8\xC3\xA5.txt", false},    // a wide name that is not there
          }) {
         EXPECT_EQ(FileExists(Case.Name), Case.Exists) << Case.Name;
     }
@@ -277,11 +284,13 @@ TEST_F(ListDirectory, ExistenceTest) {
 TEST(AnsiCodePage, RoundTripOfTheDefaultEntriesAndBestFit) {
     for (const WordListInfo& Info : WordListTable) {
         const std::string Bytes = EncodeAnsi(Info.DefaultEntry) + "\r\n";
-        EXPECT_EQ(DecodeWordList(Bytes), std::vector<std::u16string>{std::u16string(Info.DefaultEntry)})
+        EXPECT_EQ(DecodeWordList(Bytes),
+                  std::vector<std::u16string>{std::u16string(Info.DefaultEntry)})
             << Info.FileName;
     }
     if (!AnsiIs1252()) {
-        GTEST_SKIP() << "the best-fit rows are Windows-1252's; the ANSI code page is " << ::GetACP();
+        GTEST_SKIP() << "the best-fit rows are Windows-1252's; the ANSI code page is "
+                     << ::GetACP();
     }
     // Every byte but NUL, CR and LF reads as one character and writes back as itself.
     std::string Bytes;
@@ -295,7 +304,8 @@ TEST(AnsiCodePage, RoundTripOfTheDefaultEntriesAndBestFit) {
     EXPECT_EQ(EncodeAnsi(Decoded[0]), Bytes);
     // The system's conversion, no flags: a best-fit character where it has one (a macron a
     // becomes a), else the default character.
-    EXPECT_EQ(EncodeAnsi(u"\u20ac\u0101\u4e00x"), "\x80" "a?x");
+    EXPECT_EQ(EncodeAnsi(u"\u20ac\u0101\u4e00x"), "\x80"
+                                                  "a?x");
 }
 
 TEST(FailureTexts, InOutErrorByCode) {
@@ -304,12 +314,9 @@ TEST(FailureTexts, InOutErrorByCode) {
         const char* Message;
     };
     for (const Row& Case : {
-             Row{2, "The specified file was not found"},
-             Row{4, "Too many open files"},
-             Row{5, "File access denied"},
-             Row{100, "Read beyond end of file"},
-             Row{101, "Disk full"},
-             Row{106, "Invalid numeric input"},
+             Row{2, "The specified file was not found"}, Row{4, "Too many open files"},
+             Row{5, "File access denied"}, Row{100, "Read beyond end of file"},
+             Row{101, "Disk full"}, Row{106, "Invalid numeric input"},
              Row{32, "I/O error 32"},   // a sharing violation
              Row{112, "I/O error 112"}, // a full disk
              Row{19, "I/O error 19"},   // a write-protected medium

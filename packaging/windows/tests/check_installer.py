@@ -208,9 +208,9 @@ def main():
     created = wait_for(lambda: all(read(os.path.join(lists, name)) == data
                                    for name, data in LISTS.items()), 30)
     check(created, "the launcher made Documents\\Kvotarium and the program its four lists")
-    # The user closes the program (taskkill asks its windows to close, as the close button
-    # does); a running program's file cannot be removed by the uninstaller.
-    wine.run("taskkill.exe", "/IM", "kvotarium.exe", check_exit=False)
+    # The stand-in has ended by now; the real program's window is asked to close, as a user
+    # would, before its files are uninstalled.
+    wine.run("taskkill.exe", "/im", "kvotarium.exe", check_exit=False)
     closed = wait_for(lambda: b"kvotarium.exe" not in
                       wine.run("tasklist.exe", check_exit=False).stdout.lower(), 30)
     check(closed, "the program ends when its window is closed")

@@ -12,14 +12,24 @@ TEST(LetterCase, FoldsAndLowerCasesBeyondAscii) {
         char16_t Unit;
         char16_t Folded;
     };
-    // unit      folded
+    // clang-format off
     const Row Rows[] = {
-        {u'A', u'a'},           {u'z', u'z'}, {u'1', u'1'},      {u'Å', u'å'}, {u'Ø', u'ø'},
-        {u'Æ', u'æ'},           {u'É', u'é'}, {u'Σ', u'σ'},      {u'ς', u'σ'}, // final sigma folds,
-                                                                               // too
-        {u'\u1E9E', u'ß'},      {u'µ', u'μ'}, {u'\u212A', u'k'},               // Kelvin sign
-        {u'\xD801', u'\xD801'}, // a surrogate stays as it is
+        // unit      folded
+        {u'A',       u'a'},
+        {u'z',       u'z'},
+        {u'1',       u'1'},
+        {u'Å',       u'å'},
+        {u'Ø',       u'ø'},
+        {u'Æ',       u'æ'},
+        {u'É',       u'é'},
+        {u'Σ',       u'σ'},
+        {u'ς',       u'σ'}, // final sigma folds, too
+        {u'\u1E9E',  u'ß'}, // capital sharp s
+        {u'µ',       u'μ'}, // micro sign
+        {u'\u212A',  u'k'}, // Kelvin sign
+        {u'\xD801',  u'\xD801'}, // a surrogate stays as it is
     };
+    // clang-format on
     for (const Row& R : Rows) {
         EXPECT_EQ(FoldCase(R.Unit), R.Folded) << static_cast<int>(R.Unit);
         EXPECT_EQ(FoldCaseUnit(R.Unit), R.Folded) << static_cast<int>(R.Unit);

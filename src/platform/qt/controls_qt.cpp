@@ -86,10 +86,6 @@ void Bind(QWidget* Widget, QPalette::ColorRole SystemColor) {
     new TSystemColorBinding(Widget, SystemColor);
 }
 
-} // namespace
-
-namespace {
-
 // Gives a control a system colour as its background (QPalette::Base), in place of the usual
 // white of an input field. The colour is a role of the palette, not a fixed value: it is
 // resolved against the palette the control inherits now, and again whenever that palette or the

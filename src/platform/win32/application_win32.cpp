@@ -43,6 +43,14 @@ LRESULT CALLBACK ApplicationProcedure(HWND Window, UINT Message, WPARAM WParam, 
                     RefreshFormatSettings();
                 }
                 return 0;
+            case WM_CLOSE:
+                // A request to close the application (taskkill asks every top-level window of
+                // the process) closes the main window, as its close button does; the hidden
+                // window itself lives as long as the application.
+                if (TForm* Main = Application.MainForm()) {
+                    ::PostMessageW(Win32Window(Main), WM_CLOSE, 0, 0);
+                }
+                return 0;
             case WM_QUERYENDSESSION:
                 return TRUE;
             case WM_ENDSESSION:

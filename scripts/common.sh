@@ -96,8 +96,8 @@ kv_cross_select() {
         ;;
     windows)
         # 64-bit Windows: mingw-w64's compiler (POSIX threads, static run-time), the programs
-        # run under Wine (64-bit only; no wine32). No Qt: until the Win32 backend exists the
-        # build is the core, the word lists, the Win32 helpers, their tests and the packages.
+        # run under Wine (64-bit only; no wine32). No Qt: the window is the Win32 backend, whose
+        # tests run on an X display of their own (Xvfb and openbox, from scripts/packages.txt).
         # GoogleTest comes as sources (googletest) built for the target. Everything is the
         # build machine's: Windows has no Debian packages. fonts-wine gives Wine its Tahoma
         # (wine does not pull it in); nsis makes the installer; librsvg2-bin and python3 (from
@@ -211,7 +211,7 @@ kv_windows_check_imports() {
                 bad=1
             fi
         done
-    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/wine/*' -not -name 'kvotarium-*-setup.exe' -print0)
+    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/wine/*' -not -path '*/wine-e2e/*' -not -name 'kvotarium-*-setup.exe' -print0)
     [ "$bad" -eq 0 ] || return 1
     kv_say "every .exe imports only Windows' own DLLs"
 }
@@ -234,6 +234,20 @@ kv_wine_prepare() {
     kv_wine_env "$prefix"
     [ -z "${kv_wine_keepalive_pid:-}" ] || return 0
     mkdir -p "$prefix"
+    # Wine's desktop process takes its graphics driver from the display it starts on: started
+    # without one, no program of the prefix can make a window afterwards, even on a display.
+    # Without a display of the caller's, the stage has a virtual one for that process (each
+    # window test then draws on a display of its own, tests/window/on_x_display.sh).
+    if [ -z "${DISPLAY:-}" ]; then
+        local fifo
+        fifo=$(mktemp -u)
+        mkfifo "$fifo"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
+        kv_wine_xvfb_pid=$!
+        read -r kv_wine_display <"$fifo"
+        rm -f "$fifo"
+        export DISPLAY=":$kv_wine_display"
+    fi
     wineserver -p
     if [ ! -f "$prefix/system.reg" ]; then
         kv_say "making a fresh Wine prefix in $prefix"
@@ -277,5 +291,10 @@ kv_wine_release() {
     wait "$kv_wine_keepalive_pid" 2>/dev/null || true
     kv_wine_keepalive_pid=
     wineserver -k 2>/dev/null || true
+    if [ -n "${kv_wine_xvfb_pid:-}" ]; then
+        kill "$kv_wine_xvfb_pid" 2>/dev/null || true
+        wait "$kv_wine_xvfb_pid" 2>/dev/null || true
+        kv_wine_xvfb_pid=
+    fi
     rm -f "$WINEPREFIX/keepalive"
 }

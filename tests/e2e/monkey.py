@@ -333,10 +333,7 @@ class Monkey:
                 left, top, width, height = box.rect
                 self.display.click(self.window, left + width - 6, top + height // 2)
                 how = f"click the arrow of {box.name}"
-            # The list opens within the handling of the key or click, so the keys after it
-            # reach the list, however slowly the machine runs.
-            last = ("Escape", None) if escape else ("Return", lambda: self.pick(number, row))
-            return f"{how}, " + self.send(("Home", None), *[("Down", None)] * row, last)
+            return f"{how}, " + self.send(*self.list_keys(number, row, escape))
         if roll < 0.80:
             how = self.focus_box(number)
             text = self.random_text(number)
@@ -388,6 +385,15 @@ class Monkey:
         self.display.activate(self.window)
         self.counts["Om boxes"] += 1
         return "click Om, Return"
+
+    def list_keys(self, number, row, escape):
+        """The keys, each with its model step, that go to entry row in the open list of box
+        number and close the list: Home, Down row times, then Return, which picks the entry,
+        or Escape, which closes the list and picks nothing."""
+        # The list opens within the handling of the key or click, so the keys after it reach
+        # the list, however slowly the machine runs.
+        last = ("Escape", None) if escape else ("Return", lambda: self.pick(number, row))
+        return (("Home", None), *[("Down", None)] * row, last)
 
     # --- Checking -----------------------------------------------------------------------
 

@@ -129,6 +129,20 @@ def read(path):
         return None
 
 
+def installed_program_running():
+    """Whether a process of the installed kvotarium.exe is still there (Wine gives each Windows
+    process its command line as the Linux one)."""
+    for pid in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                line = f.read().lower()
+        except OSError:
+            continue
+        if b"programs\\kvotarium\\kvotarium.exe" in line:
+            return True
+    return False
+
+
 def remove_tree(path):
     if os.path.isdir(path) and not os.path.islink(path):
         for name in os.listdir(path):
@@ -211,6 +225,8 @@ def main():
     # The stand-in has ended by now; the real program's window is asked to close, as a user
     # would, before its files are uninstalled.
     wine.run("taskkill.exe", "/im", "kvotarium.exe", check_exit=False)
+    closed = wait_for(lambda: not installed_program_running(), 30)
+    check(closed, "the program ends when its window is closed")
 
     # 5. The user edits a list; uninstalling leaves every list as it stands.
     edited = b"meter\r\nkilo\r\n"

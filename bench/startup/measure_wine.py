@@ -1,0 +1,164 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Start-up, working set and size of kvotarium.exe under Wine, against a one-label Win32 window
+(baseline_label_win32.exe), measured in the same run. A benchmark, never a test.
+
+    python3 bench/startup/measure_wine.py [--build build/windows] [--runs 20]
+
+The build folder is a Windows build (scripts/cross.sh windows) with the program and the
+baseline. Both run on a Wine desktop of their own (tests/e2e/wineharness.py: Xvfb without a
+window manager, a persistent wineserver and a keep-alive, in the prefix wine-e2e of the build
+folder), so that neither pays for starting Wine's desktop process.
+
+- Time to the mapped window: startup_probe (built here from startup_probe.cpp) starts the
+  program through Wine's loader and waits for the first window mapped on the display; it also
+  gives the peak resident memory of the process (Wine and its libraries included) and its CPU
+  time. Runs alternate between the two programs, so that a load on the machine hits both
+  alike; medians are shown. The program runs in a folder where its four lists exist (the
+  first start creates them), as a user's second start finds them.
+- Working set: GetProcessMemoryInfo of the running program, through our probe, a second after
+  its window appeared.
+- Size: the two .exe files as built (with debug information) and stripped, as the packages
+  ship them (both static: no DLL beyond Windows' own).
+Goal: the program within 1.3x of the baseline's time to its window.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import wineharness  # noqa: E402
+from kvharness import poll  # noqa: E402
+
+
+def find(build, name):
+    """The built program of that name (the build's own, not a packed or installed copy)."""
+    for folder, folders, files in os.walk(build):
+        folders[:] = sorted(f for f in folders if not f.startswith(("wine", "_CPack", "pack")))
+        if name in files:
+            return os.path.join(folder, name)
+    raise SystemExit(f"measure_wine: {name} is not in {build}; build it first "
+                     "(scripts/cross.sh windows --no-tests)")
+
+
+def wine_command(build):
+    """The Wine command of the build (CMAKE_CROSSCOMPILING_EMULATOR in its cache)."""
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("CMAKE_CROSSCOMPILING_EMULATOR:"):
+                return line.split("=", 1)[1].strip().replace(";", " ")
+    raise SystemExit("measure_wine: the build has no Wine command (not a Windows build?)")
+
+
+def working_set(desktop, loader, env, program, cwd, caption):
+    process = subprocess.Popen(loader + [program], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = poll(f"the window {caption!r}", lambda: next(
+            (w for w in desktop.probe.top() if w["text"] == caption), None), timeout=60)
+        time.sleep(1.0)
+        return desktop.probe.ask("memory", window["hwnd"])
+    finally:
+        process.kill()
+        process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "windows"))
+    parser.add_argument("--runs", type=int, default=int(os.environ.get(
+        "KVOTARIUM_STARTUP_RUNS", "20")))
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    program = find(build, "kvotarium.exe")
+    baseline = find(build, "baseline_label_win32.exe")
+    probe_exe = find(build, "winprobe.exe")
+    wine = wine_command(build)
+
+    sizes = {"baseline": os.path.getsize(baseline), "program": os.path.getsize(program)}
+    stripped = {}
+    with tempfile.TemporaryDirectory(prefix="kv-bench-wine-") as work:
+        # What the packages ship and users start: the programs without their debug sections,
+        # which Windows' loader (and Wine's) would map with the rest.
+        for name in ("baseline", "program"):
+            copy = os.path.join(work, "baseline_label_win32.exe" if name == "baseline"
+                                else "kvotarium.exe")
+            subprocess.run(["x86_64-w64-mingw32-strip", "-o", copy,
+                            baseline if name == "baseline" else program], check=True)
+            stripped[name] = os.path.getsize(copy)
+        baseline_built, program_built = baseline, program
+        baseline = os.path.join(work, "baseline_label_win32.exe")
+        program = os.path.join(work, "kvotarium.exe")
+        startup_probe = os.path.join(work, "startup_probe")
+        subprocess.run(["g++", "-O2", "-o", startup_probe,
+                        os.path.join(ROOT, "bench", "startup", "startup_probe.cpp"), "-lX11"],
+                       check=True)
+        state = os.path.join(work, "desktop.json")
+        wineharness.desktop_up(wine, probe_exe, os.path.join(build, "wine-e2e"), state,
+                               window_manager=False)
+        try:
+            desktop = wineharness.WineDesktop(state, probe_exe)
+            env = desktop.program_env("nb_NO.UTF-8")
+            folders = {name: os.path.join(work, name) for name in ("baseline", "program")}
+            for folder in folders.values():
+                os.mkdir(folder)
+            cases = [("baseline", baseline, folders["baseline"]),
+                     ("program", program, folders["program"])]
+            figures = {name: [] for name, _, _ in cases}
+
+            def once(executable, cwd):
+                done = subprocess.run([startup_probe] + desktop.loader + [executable], cwd=cwd,
+                                      env=env, capture_output=True, timeout=120)
+                if done.returncode != 0:
+                    raise SystemExit(f"startup_probe failed on {executable}: "
+                                     f"{done.stderr.decode(errors='replace')}")
+                seconds, peak_kib, cpu = done.stdout.split()
+                return float(seconds), int(peak_kib), float(cpu)
+
+            for name, executable, cwd in cases:  # warm-up; the program creates its lists
+                for _ in range(3):
+                    once(executable, cwd)
+            for _ in range(args.runs):
+                for name, executable, cwd in cases:
+                    figures[name].append(once(executable, cwd))
+
+            memory = {name: working_set(desktop, desktop.loader, env, executable, cwd, caption)
+                      for (name, executable, cwd), caption
+                      in zip(cases, ("Baseline", "Kvotarium"))}
+            desktop.probe.close()
+        finally:
+            wineharness.desktop_down(state)
+
+    def median(name, column):
+        return statistics.median(run[column] for run in figures[name])
+
+
+    print(f"Wine: {subprocess.run(desktop.loader + ['--version'], capture_output=True, text=True).stdout.strip()}"
+          f", {args.runs} alternating runs each, medians")
+    print(f"baseline {baseline_built}\nprogram  {program_built}\n(both measured stripped)")
+    print("                        baseline    kvotarium   ratio")
+    rows = [
+        ("time to mapped window", 0, 1000, "ms"),
+        ("CPU time until then", 2, 1000, "ms"),
+        ("peak resident memory", 1, 1 / 1024, "MiB"),
+    ]
+    for label, column, scale, unit in rows:
+        b, p = median("baseline", column), median("program", column)
+        print(f"{label:22} {b * scale:8.1f} {unit:3} {p * scale:8.1f} {unit:3} {p / b:6.2f}x")
+    b, p = memory["baseline"]["working_set"], memory["program"]["working_set"]
+    print(f"{'working set':22} {b / 2**20:8.1f} MiB {p / 2**20:8.1f} MiB {p / b:6.2f}x")
+    for label, figures_of in ((".exe size as built", sizes), (".exe size stripped", stripped)):
+        b, p = figures_of["baseline"], figures_of["program"]
+        print(f"{label:22} {b / 1024:8.1f} KiB {p / 1024:8.1f} KiB {p / b:6.2f}x")
+    ratio = median("program", 0) / median("baseline", 0)
+    print(f"goal: time within 1.3x of the one-label window: {ratio:.2f}x, "
+          f"{'met' if ratio <= 1.3 else 'NOT met'}")
+
+
+if __name__ == "__main__":
+    main()

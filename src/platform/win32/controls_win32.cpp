@@ -496,7 +496,8 @@ private:
         if (Message == WM_GETDLGCODE) {
             const auto* Key = reinterpret_cast<const MSG*>(LParam);
             if (Key != nullptr && Key->message == WM_KEYDOWN && Key->wParam == VK_TAB) {
-                return Result & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+                // DLGC_WANTALLKEYS is DLGC_WANTMESSAGE: neither, so that the dialog keys move on.
+                return Result & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
             }
             return Result & ~DLGC_WANTTAB;
         }

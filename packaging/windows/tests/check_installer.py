@@ -222,8 +222,8 @@ def main():
     created = wait_for(lambda: all(read(os.path.join(lists, name)) == data
                                    for name, data in LISTS.items()), 30)
     check(created, "the launcher made Documents\\Kvotarium and the program its four lists")
-    # The stand-in has ended by now; the real program's window is asked to close, as a user
-    # would, before its files are uninstalled.
+    # The program's window is asked to close, as a user would, before its files are
+    # uninstalled.
     wine.run("taskkill.exe", "/im", "kvotarium.exe", check_exit=False)
     closed = wait_for(lambda: not installed_program_running(), 30)
     check(closed, "the program ends when its window is closed")

@@ -157,16 +157,6 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Run() {
-    // The forms, the last created first, then the report and the toolkit.
-    const auto Finalize = [this] {
-        for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) {
-            delete *Form;
-        }
-        FForms.clear();
-        FMainForm = nullptr;
-        SetExceptionReport({});
-        FToolkit.reset();
-    };
     if (FMainForm == nullptr || FEndRequested) {
         Finalize();
         return;

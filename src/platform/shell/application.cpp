@@ -25,6 +25,16 @@ void TApplication::AdoptForm(TForm* Form) {
     }
 }
 
+void TApplication::Finalize() {
+    for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) {
+        delete *Form;
+    }
+    FForms.clear();
+    FMainForm = nullptr;
+    SetExceptionReport({});
+    FToolkit.reset();
+}
+
 void TApplication::HandleException(const std::exception_ptr& Failure) {
     if (!Failure) {
         return;

@@ -106,6 +106,9 @@ private:
     };
 
     void AdoptForm(TForm* Form);
+    // The end of Run: destroys the forms (the last created first), then restores the default
+    // report and tears the toolkit down.
+    void Finalize();
     // Backend: whether Initialize has started the toolkit (and Run has not torn it down).
     bool ToolkitRunning() const;
     // Backend: closes an open drop-down list and ends any mouse or keyboard grab.

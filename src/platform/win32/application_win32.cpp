@@ -178,15 +178,6 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Run() {
-    const auto Finalize = [this] {
-        for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) {
-            delete *Form;
-        }
-        FForms.clear();
-        FMainForm = nullptr;
-        SetExceptionReport({});
-        FToolkit.reset();
-    };
     if (FMainForm == nullptr || FEndRequested) {
         Finalize();
         return;

@@ -47,10 +47,6 @@ foreach(scenario first_start typed_with_completion typed_text_stays_visible zero
                  not_a_number_in_english directory_in_place_of_enhet locked_list_file om_box)
     kvotarium_add_wine_test(e2e_windows_${scenario} windows_scenarios.py ${scenario})
 endforeach()
-# Disabled until the Win32 box brings the start of its text back into sight when it loses the
-# focus: a quantity typed over "mengde" stays scrolled out of the narrow field, which then shows
-# nothing (the window's picture in docs/ shows it too).
-set_tests_properties(e2e_windows_typed_text_stays_visible PROPERTIES DISABLED TRUE)
 
 # The one-label Win32 window that bench/startup/measure_wine.py measures the program's start-up
 # against: a benchmark's baseline, built here with the same compiler, flags and static run-time

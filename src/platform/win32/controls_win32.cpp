@@ -340,6 +340,16 @@ private:
     }
 
     LRESULT EditMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+        if (Message == WM_KILLFOCUS) {
+            // The caret left at the end of a text wider than the field (the first text, or a
+            // short one typed over it) keeps the field scrolled past the text's start, and a
+            // narrow quantity box shows nothing at all.
+            const LRESULT Result = ::DefSubclassProc(Window, Message, WParam, LParam);
+            const TProgramChange Quiet(FProgramChanges);
+            FParked = {};
+            ShowStartWhenUnfocused();
+            return Result;
+        }
         if (FProgramChanges > 0) {
             return ::DefSubclassProc(Window, Message, WParam, LParam);
         }

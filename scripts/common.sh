@@ -21,14 +21,37 @@ kv_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# apt-get as root, waiting up to ten minutes for another package manager to finish (a fresh
+# machine's unattended upgrades, a software centre, a second script) instead of failing at once.
+# apt-get update has no such wait for its lists' lock, so it is asked again while that is held.
+kv_apt_get() {
+    if [ "$1" != update ]; then
+        kv_as_root apt-get -o DPkg::Lock::Timeout=600 "$@"
+        return
+    fi
+    local tries=60 log
+    log=$(mktemp)
+    until kv_as_root apt-get "$@" 2>"$log"; do
+        if ! grep -q 'Could not get lock' "$log" || [ $((tries -= 1)) -eq 0 ]; then
+            cat "$log" >&2
+            rm -f "$log"
+            return 1
+        fi
+        kv_say "another package manager holds apt's lists; waiting"
+        sleep 10
+    done
+    cat "$log" >&2
+    rm -f "$log"
+}
+
 kv_ensure_packages() {
     local missing
     missing=$(kv_missing_packages | tr '\n' ' ')
     if [ -n "${missing// /}" ]; then
         kv_say "installing: $missing"
-        kv_as_root apt-get update -q
+        kv_apt_get update -q
         # shellcheck disable=SC2086
-        DEBIAN_FRONTEND=noninteractive kv_as_root apt-get install -y -q --no-install-recommends $missing
+        DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends $missing
     fi
 }
 
@@ -140,10 +163,10 @@ kv_cross_ensure_packages() {
         kv_as_root dpkg --add-architecture "$kv_cross_arch"
     fi
     kv_say "installing for $kv_cross_arch: $missing"
-    kv_as_root apt-get update -q
+    kv_apt_get update -q
     # The target's libc6 must be the same version as this machine's, so apt may update that.
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive kv_as_root apt-get install -y -q --no-install-recommends \
+    DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends \
         $missing
 }
 

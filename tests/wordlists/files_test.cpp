@@ -5,6 +5,7 @@
 // tests run as root in CI and root reads and writes through any permission bits. Cases that
 // could hang (a FIFO, a device) run in a child with a deadline, so a hang fails the test.
 
+#include "list_outcome.h"
 #include "wordlists/list_files.h"
 #include "wordlists/word_lists.h"
 
@@ -29,51 +30,11 @@
 namespace {
 
 using namespace kvotarium::wordlists;
+using namespace kvotarium_test;
 
 namespace fs = std::filesystem;
 
 constexpr uid_t NobodyId = 65534;
-
-std::string Utf8(std::u16string_view Text) {
-    return kvotarium_detail::Utf16ToUtf8(Text);
-}
-
-std::string Show(const std::vector<std::u16string>& Entries) {
-    std::string Text = "[";
-    for (std::size_t I = 0; I < Entries.size(); ++I) {
-        Text += (I == 0 ? "" : "|") + Utf8(Entries[I]);
-    }
-    return Text + "]";
-}
-
-std::string Show(const TWordLists& Lists) {
-    std::string Text;
-    for (const auto& List : Lists) {
-        Text += (Text.empty() ? "" : " ") + Show(List);
-    }
-    return Text;
-}
-
-// How an operation ended, as one text to compare: "ok: <result>" or the failure's class,
-// error code and message.
-std::string Outcome(const std::function<std::string()>& Operation) {
-    try {
-        return "ok: " + Operation();
-    } catch (const EInOutError& Failure) {
-        return "EInOutError(" + std::to_string(Failure.ErrorCode) + "): " + Failure.what();
-    } catch (const EFOpenError& Failure) {
-        return std::string("EFOpenError: ") + Failure.what();
-    } catch (const std::exception& Failure) {
-        return std::string("unexpected: ") + Failure.what();
-    }
-}
-
-std::string LoadOutcome() {
-    return Outcome([] { return Show(CreateAndLoadWordLists()); });
-}
-
-const std::string DefaultLists = "[1] [kvinner] [klarer \u00e5 \u00e5pne \u00e9n pakke i "
-                                 "l\u00f8pet av] [\u00e5r]";
 
 // Runs Body in a forked child and returns the text it produced. Unprivileged: as the user
 // nobody when running as root (otherwise the current user's own permissions apply already).

@@ -2,6 +2,7 @@
 // The list files through the Win32 seam, on a real file system (under Wine in CI), each test in
 // a fresh temporary working directory reached by its wide name.
 
+#include "list_outcome.h"
 #include "wordlists/list_files.h"
 #include "wordlists/word_lists.h"
 
@@ -13,46 +14,11 @@
 namespace {
 
 using namespace kvotarium::wordlists;
-
-std::string Utf8(std::u16string_view Text) {
-    return kvotarium_detail::Utf16ToUtf8(Text);
-}
+using namespace kvotarium_test;
 
 std::u16string FromWide(std::wstring_view Text) {
     return {Text.begin(), Text.end()};
 }
-
-std::string Show(const TWordLists& Lists) {
-    std::string Text;
-    for (const auto& List : Lists) {
-        Text += Text.empty() ? "[" : " [";
-        for (std::size_t I = 0; I < List.size(); ++I) {
-            Text += (I == 0 ? "" : "|") + Utf8(List[I]);
-        }
-        Text += "]";
-    }
-    return Text;
-}
-
-// How an operation ended, as one text: "ok: <result>" or the failure's class, code and message.
-std::string Outcome(const std::function<std::string()>& Operation) {
-    try {
-        return "ok: " + Operation();
-    } catch (const EInOutError& Failure) {
-        return "EInOutError(" + std::to_string(Failure.ErrorCode) + "): " + Failure.what();
-    } catch (const EFOpenError& Failure) {
-        return std::string("EFOpenError: ") + Failure.what();
-    } catch (const std::exception& Failure) {
-        return std::string("unexpected: ") + Failure.what();
-    }
-}
-
-std::string LoadOutcome() {
-    return Outcome([] { return Show(CreateAndLoadWordLists()); });
-}
-
-const std::string DefaultLists = "[1] [kvinner] [klarer \u00e5 \u00e5pne \u00e9n pakke i "
-                                 "l\u00f8pet av] [\u00e5r]";
 
 // A fresh directory whose name holds æ, ø and å, made the working directory by its wide name.
 class ListDirectory : public testing::Test {

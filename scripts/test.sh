@@ -17,8 +17,10 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
+kv_setup_start=$SECONDS
 kv_ensure_packages
 kv_ensure_locales
+kv_say "packages and locales ready in $((SECONDS - kv_setup_start)) s"
 
 # The C++ sources that the tools check, relative to the root.
 kv_cxx_sources() {
@@ -210,7 +212,11 @@ stage_windows() {
     )
 }
 
+# Each stage's cost, so that the whole run's time can be kept in bounds stage by stage.
+kv_stage_costs=()
 for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz emulated windows}; do
+    stage_start=$SECONDS
     "stage_$stage"
+    kv_stage_costs+=("$stage $((SECONDS - stage_start)) s")
 done
-kv_say "all tests passed"
+kv_say "all tests passed; the stages took: $(IFS=,; printf '%s' "${kv_stage_costs[*]}" | sed 's/,/, /g')"

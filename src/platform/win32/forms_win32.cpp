@@ -120,8 +120,16 @@ template <class TFunction> TFunction Entry(HMODULE Module, const char* Name) {
 const TOle32& Ole32() {
     static const TOle32 Functions = [] {
         TOle32 Found;
-        if (HMODULE Module =
-                ::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        // By its full path, so that no ole32.dll beside the program or in the working folder
+        // is taken instead.
+        std::wstring Path(MAX_PATH, L'\0');
+        const UINT Length = ::GetSystemDirectoryW(Path.data(), MAX_PATH);
+        if (Length == 0 || Length >= MAX_PATH) {
+            return Found;
+        }
+        Path.resize(Length);
+        Path += L"\\ole32.dll";
+        if (HMODULE Module = ::LoadLibraryW(Path.c_str())) {
             Found.Initialize = Entry<decltype(Found.Initialize)>(Module, "CoInitializeEx");
             Found.Uninitialize = Entry<decltype(Found.Uninitialize)>(Module, "CoUninitialize");
             Found.CreateInstance =

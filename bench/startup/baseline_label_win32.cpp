@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of the Windows start-up benchmark: the smallest Win32 program that shows a
 // window, one label (a STATIC control). Built with the same compiler, flags and static run-time
-// as kvotarium.exe, and measured against it under the same Wine (measure_wine.sh).
+// as kvotarium.exe, and measured against it under the same Wine (measure_wine.py), as it is and
+// with the program's manifest (baseline_label_win32_v6).
 #include <windows.h>
 
 namespace {

@@ -2,6 +2,10 @@
 """Start-up, working set and size of kvotarium.exe under Wine, against a one-label Win32 window
 (baseline_label_win32.exe), measured in the same run. A benchmark, never a test.
 
+A second baseline, the same window with the program's manifest (baseline_label_win32_v6.exe),
+loads the common controls 6 as the program must: the ratio against it leaves out what is
+Windows' own part of that cost.
+
     python3 bench/startup/measure_wine.py [--build build/windows] [--runs 20]
 
 The build folder is a Windows build (scripts/cross.sh windows) with the program and the
@@ -12,12 +16,12 @@ folder), so that neither pays for starting Wine's desktop process.
 - Time to the mapped window: startup_probe (built here from startup_probe.cpp) starts the
   program through Wine's loader and waits for the first window mapped on the display; it also
   gives the peak resident memory of the process (Wine and its libraries included) and its CPU
-  time. Runs alternate between the two programs, so that a load on the machine hits both
+  time. Runs alternate between the programs, so that a load on the machine hits both
   alike; medians are shown. The program runs in a folder where its four lists exist (the
   first start creates them), as a user's second start finds them.
 - Working set: GetProcessMemoryInfo of the running program, through our probe, a second after
   its window appeared.
-- Size: the two .exe files as built (with debug information) and stripped, as the packages
+- Size: the .exe files as built (with debug information) and stripped, as the packages
   ship them (both static: no DLL beyond Windows' own).
 Goal: the program within 1.3x of the baseline's time to its window.
 """
@@ -77,23 +81,22 @@ def main():
     build = os.path.abspath(args.build)
     program = find(build, "kvotarium.exe")
     baseline = find(build, "baseline_label_win32.exe")
+    baseline_v6 = find(build, "baseline_label_win32_v6.exe")
     probe_exe = find(build, "winprobe.exe")
     wine = wine_command(build)
 
-    sizes = {"baseline": os.path.getsize(baseline), "program": os.path.getsize(program)}
+    built = {"baseline": baseline, "baseline_v6": baseline_v6, "program": program}
+    names = list(built)
+    sizes = {name: os.path.getsize(path) for name, path in built.items()}
     stripped = {}
     with tempfile.TemporaryDirectory(prefix="kv-bench-wine-") as work:
         # What the packages ship and users start: the programs without their debug sections,
         # which Windows' loader (and Wine's) would map with the rest.
-        for name in ("baseline", "program"):
-            copy = os.path.join(work, "baseline_label_win32.exe" if name == "baseline"
-                                else "kvotarium.exe")
-            subprocess.run(["x86_64-w64-mingw32-strip", "-o", copy,
-                            baseline if name == "baseline" else program], check=True)
-            stripped[name] = os.path.getsize(copy)
-        baseline_built, program_built = baseline, program
-        baseline = os.path.join(work, "baseline_label_win32.exe")
-        program = os.path.join(work, "kvotarium.exe")
+        copies = {}
+        for name, path in built.items():
+            copies[name] = os.path.join(work, os.path.basename(path))
+            subprocess.run(["x86_64-w64-mingw32-strip", "-o", copies[name], path], check=True)
+            stripped[name] = os.path.getsize(copies[name])
         startup_probe = os.path.join(work, "startup_probe")
         subprocess.run(["g++", "-O2", "-o", startup_probe,
                         os.path.join(ROOT, "bench", "startup", "startup_probe.cpp"), "-lX11"],
@@ -104,11 +107,10 @@ def main():
         try:
             desktop = wineharness.WineDesktop(state, probe_exe)
             env = desktop.program_env("nb_NO.UTF-8")
-            folders = {name: os.path.join(work, name) for name in ("baseline", "program")}
+            folders = {name: os.path.join(work, name) for name in names}
             for folder in folders.values():
                 os.mkdir(folder)
-            cases = [("baseline", baseline, folders["baseline"]),
-                     ("program", program, folders["program"])]
+            cases = [(name, copies[name], folders[name]) for name in names]
             figures = {name: [] for name, _, _ in cases}
 
             def once(executable, cwd):
@@ -129,7 +131,7 @@ def main():
 
             memory = {name: working_set(desktop, desktop.loader, env, executable, cwd, caption)
                       for (name, executable, cwd), caption
-                      in zip(cases, ("Baseline", "Kvotarium"))}
+                      in zip(cases, ("Baseline", "Baseline", "Kvotarium"))}
             desktop.probe.close()
         finally:
             wineharness.desktop_down(state)
@@ -140,24 +142,27 @@ def main():
 
     print(f"Wine: {subprocess.run(desktop.loader + ['--version'], capture_output=True, text=True).stdout.strip()}"
           f", {args.runs} alternating runs each, medians")
-    print(f"baseline {baseline_built}\nprogram  {program_built}\n(both measured stripped)")
-    print("                        baseline    kvotarium   ratio")
-    rows = [
-        ("time to mapped window", 0, 1000, "ms"),
-        ("CPU time until then", 2, 1000, "ms"),
-        ("peak resident memory", 1, 1 / 1024, "MiB"),
-    ]
-    for label, column, scale, unit in rows:
-        b, p = median("baseline", column), median("program", column)
-        print(f"{label:22} {b * scale:8.1f} {unit:3} {p * scale:8.1f} {unit:3} {p / b:6.2f}x")
-    b, p = memory["baseline"]["working_set"], memory["program"]["working_set"]
-    print(f"{'working set':22} {b / 2**20:8.1f} MiB {p / 2**20:8.1f} MiB {p / b:6.2f}x")
+    print(f"baseline    {built['baseline']}\nbaseline v6 {built['baseline_v6']}\n"
+          f"program     {built['program']}\n(all measured stripped; v6: with the program's "
+          "manifest, common controls 6)")
+    print("                        baseline     baseline v6  kvotarium    ratio  ratio to v6")
+
+    def row(label, b, v, p, unit):
+        print(f"{label:22} {b:8.1f} {unit:3} {v:8.1f} {unit:3} {p:8.1f} {unit:3} "
+              f"{p / b:6.2f}x {p / v:8.2f}x")
+
+    for label, column, scale, unit in (("time to mapped window", 0, 1000, "ms"),
+                                       ("CPU time until then", 2, 1000, "ms"),
+                                       ("peak resident memory", 1, 1 / 1024, "MiB")):
+        row(label, *(median(name, column) * scale for name in names), unit)
+    row("working set", *(memory[name]["working_set"] / 2**20 for name in names), "MiB")
     for label, figures_of in ((".exe size as built", sizes), (".exe size stripped", stripped)):
-        b, p = figures_of["baseline"], figures_of["program"]
-        print(f"{label:22} {b / 1024:8.1f} KiB {p / 1024:8.1f} KiB {p / b:6.2f}x")
+        row(label, *(figures_of[name] / 1024 for name in names), "KiB")
     ratio = median("program", 0) / median("baseline", 0)
     print(f"goal: time within 1.3x of the one-label window: {ratio:.2f}x, "
-          f"{'met' if ratio <= 1.3 else 'NOT met'}")
+          f"{'met' if ratio <= 1.3 else 'NOT met'} "
+          f"({median('program', 0) / median('baseline_v6', 0):.2f}x of the one with "
+          "common controls 6)")
 
 
 if __name__ == "__main__":

@@ -53,6 +53,16 @@ endforeach()
 # as the program, since a Windows build has no benchmarks of its own.
 add_executable(baseline_label_win32 WIN32 ${PROJECT_SOURCE_DIR}/bench/startup/baseline_label_win32.cpp)
 kvotarium_warnings(baseline_label_win32)
+# The same window with the program's manifest (common controls 6, as the program must load
+# them): the part of the program's start-up that is Windows' own, measured beside it.
+set(kvotarium_baseline_v6_rc ${CMAKE_CURRENT_BINARY_DIR}/baseline_label_win32_v6.rc)
+file(CONFIGURE OUTPUT ${kvotarium_baseline_v6_rc} CONTENT
+     "#include <winresrc.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${PROJECT_BINARY_DIR}/windows-resources/kvotarium.manifest\"\n")
+set_source_files_properties(${kvotarium_baseline_v6_rc} PROPERTIES
+    OBJECT_DEPENDS ${PROJECT_BINARY_DIR}/windows-resources/kvotarium.manifest)
+add_executable(baseline_label_win32_v6 WIN32
+               ${PROJECT_SOURCE_DIR}/bench/startup/baseline_label_win32.cpp ${kvotarium_baseline_v6_rc})
+kvotarium_warnings(baseline_label_win32_v6)
 
 # Random user sessions (windows_monkey.py, the X-server monkey of monkey.py with every key
 # checked through the probe), against the core's own worked solutions through solve_tool, which

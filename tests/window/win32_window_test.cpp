@@ -14,7 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initguid.h>
+#include <map>
+#include <oleacc.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +51,77 @@ struct TShownBox {
     std::u16string Caption;
     unsigned Flags;
 };
+
+// An accessibility service that keeps what it is told: the name and the description of each
+// window. (Wine's own service keeps nothing.)
+class TRecordingService final : public IAccPropServices {
+public:
+    std::map<HWND, std::pair<std::u16string, std::u16string>> Texts;
+
+    HRESULT WINAPI SetHwndPropStr(HWND Window, DWORD Object, DWORD Child, MSAAPROPID Property,
+                                  LPCWSTR Text) override {
+        if (Object != static_cast<DWORD>(OBJID_CLIENT) || Child != CHILDID_SELF) {
+            return E_INVALIDARG;
+        }
+        auto& Kept = Texts[Window];
+        if (IsEqualGUID(Property, PROPID_ACC_NAME)) {
+            Kept.first = reinterpret_cast<const char16_t*>(Text);
+        } else if (IsEqualGUID(Property, PROPID_ACC_DESCRIPTION)) {
+            Kept.second = reinterpret_cast<const char16_t*>(Text);
+        }
+        return S_OK;
+    }
+
+    HRESULT WINAPI QueryInterface(REFIID, void** Object) override {
+        *Object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG WINAPI AddRef() override { return 1; }
+    ULONG WINAPI Release() override { return 1; }
+    HRESULT WINAPI SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                 AnnoScope) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHwndProp(HWND, DWORD, DWORD, MSAAPROPID, VARIANT) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                     AnnoScope) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearHwndProps(HWND, DWORD, DWORD, const MSAAPROPID*, int) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT WINAPI SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int, IAccPropServer*,
+                                      AnnoScope) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT WINAPI DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*, DWORD*) override {
+        return E_NOTIMPL;
+    }
+};
+
+TRecordingService RecordingService;
 
 class Win32WindowTest : public testing::Test {
 protected:
@@ -248,6 +323,37 @@ TEST_F(Win32WindowTest, TabVisitsTheInputsInTheirOrderAndSkipsTheHiddenButton) {
         Visited.push_back(FocusedControl());
     }
     EXPECT_EQ(Visited, Expected);
+}
+
+// The names and descriptions go to the accessibility service once the window is on screen (COM
+// is not started before), and before it is activated: each input has its own, a combo box's
+// edit field the box's.
+TEST_F(Win32WindowTest, EveryInputHasItsAccessibleNameOnceTheWindowIsShown) {
+    const TAccessibilityServiceMaker Default =
+        SetAccessibilityServiceMaker([]() -> IAccPropServices* { return &RecordingService; });
+    RecordingService.Texts.clear();
+    Form = new TForm1();
+    Form->AfterConstruction();
+    EXPECT_TRUE(RecordingService.Texts.empty());
+    Form->Show();
+    std::map<HWND, std::pair<std::u16string, std::u16string>> Expected;
+    for (const TControlRow& Row : ControlTable) {
+        if (Row.AccessibleName == nullptr) {
+            continue;
+        }
+        TControl* Control = Row.Field(*Form);
+        Expected[Win32Window(Control)] = {Row.AccessibleName, Row.Description};
+        if (auto* Box = dynamic_cast<TComboBox*>(Control)) {
+            Expected[FieldOf(Box)] = {Row.AccessibleName, Row.Description};
+        }
+    }
+    EXPECT_EQ(RecordingService.Texts, Expected);
+
+    // Once started, a new text goes to the service at once.
+    Form->Edit2->SetAccessibleText(u"svar", u"svaret");
+    EXPECT_EQ(RecordingService.Texts[Win32Window(Form->Edit2)],
+              std::make_pair(std::u16string(u"svar"), std::u16string(u"svaret")));
+    SetAccessibilityServiceMaker(Default);
 }
 
 TEST_F(Win32WindowTest, PicksGiveTheWorkedSolutionAndTheAnswer) {

@@ -15,7 +15,6 @@
 
 #include <commctrl.h>
 #include <cstdlib>
-#include <objbase.h>
 #include <utility>
 
 namespace {
@@ -115,7 +114,6 @@ void SessionEnding() {
 
 struct TApplication::TToolkit {
     HWND Window = nullptr;
-    bool ComStarted = false;
 };
 
 void TApplication::TToolkitDeleter::operator()(TToolkit* Toolkit) const noexcept {
@@ -124,9 +122,7 @@ void TApplication::TToolkitDeleter::operator()(TToolkit* Toolkit) const noexcept
         TheApplicationWindow = nullptr;
         ::DestroyWindow(Toolkit->Window);
     }
-    if (Toolkit->ComStarted) {
-        ::CoUninitialize();
-    }
+    Win32Backend::StopAccessibility();
     delete Toolkit;
 }
 
@@ -154,9 +150,7 @@ void TApplication::Initialize() {
         return;
     }
     FToolkit.reset(new TToolkit);
-    // The accessibility service is a COM object; the clipboard and the common dialogs want a
-    // single-threaded apartment too.
-    FToolkit->ComStarted = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    // COM starts with the accessibility service, once the first form is shown.
     INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&Controls);
 

@@ -11,6 +11,8 @@
 #include <initguid.h>
 #include <ole2.h>
 #include <oleacc.h>
+#include <utility>
+#include <vector>
 
 namespace Win32Backend {
 
@@ -20,6 +22,28 @@ constexpr wchar_t PeerProperty[] = L"KvotariumPeer";
 
 LRESULT CALLBACK FormProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
+// The accessibility service is a COM object in oleacc, and COM with it (ole32, combase, rpcrt4,
+// oleaut32) costs the start-up several milliseconds under Wine. So the controls' names and
+// descriptions wait here until the first form has been shown; ole32 is loaded then, not by
+// the loader.
+struct TAnnotation {
+    HWND Window;
+    std::u16string Name;
+    std::u16string Description;
+};
+
+struct TAccessibility {
+    std::vector<TAnnotation> Pending;
+    bool Started = false;
+    bool ComStarted = false;
+    IAccPropServices* Services = nullptr;
+};
+
+TAccessibility& Accessibility() {
+    static TAccessibility State;
+    return State;
+}
+
 } // namespace
 
 void Bind(HWND Window, TWin32Control* Control) {
@@ -28,6 +52,9 @@ void Bind(HWND Window, TWin32Control* Control) {
 
 void Unbind(HWND Window) {
     ::RemovePropW(Window, PeerProperty);
+    // A window whose peer is gone takes no annotation any more: its handle may be reused.
+    std::erase_if(Accessibility().Pending,
+                  [Window](const TAnnotation& Waiting) { return Waiting.Window == Window; });
 }
 
 TWin32Control* ControlOf(HWND Window) {
@@ -76,24 +103,117 @@ std::u16string WindowText(HWND Window) {
     return Text;
 }
 
-void Annotate(HWND Window, const std::u16string& Name, const std::u16string& Description) {
-    // One service for the whole process, made when first needed; where the system has none
-    // (CoCreateInstance fails), the controls simply go without names.
-    static IAccPropServices* const Services = [] {
-        IAccPropServices* Made = nullptr;
-        if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IAccPropServices, reinterpret_cast<void**>(&Made)))) {
-            return static_cast<IAccPropServices*>(nullptr);
+namespace {
+
+// ole32's entry points, from the system folder only.
+struct TOle32 {
+    decltype(&::CoInitializeEx) Initialize = nullptr;
+    decltype(&::CoUninitialize) Uninitialize = nullptr;
+    decltype(&::CoCreateInstance) CreateInstance = nullptr;
+};
+
+template <class TFunction> TFunction Entry(HMODULE Module, const char* Name) {
+    // Through void*: FARPROC is no function type of ours, and the compiler warns of the cast.
+    return reinterpret_cast<TFunction>(reinterpret_cast<void*>(::GetProcAddress(Module, Name)));
+}
+
+const TOle32& Ole32() {
+    static const TOle32 Functions = [] {
+        TOle32 Found;
+        // By its full path, so that no ole32.dll beside the program or in the working folder
+        // is taken instead.
+        std::wstring Path(MAX_PATH, L'\0');
+        const UINT Length = ::GetSystemDirectoryW(Path.data(), MAX_PATH);
+        if (Length == 0 || Length >= MAX_PATH) {
+            return Found;
         }
-        return Made;
+        Path.resize(Length);
+        Path += L"\\ole32.dll";
+        if (HMODULE Module = ::LoadLibraryW(Path.c_str())) {
+            Found.Initialize = Entry<decltype(Found.Initialize)>(Module, "CoInitializeEx");
+            Found.Uninitialize = Entry<decltype(Found.Uninitialize)>(Module, "CoUninitialize");
+            Found.CreateInstance =
+                Entry<decltype(Found.CreateInstance)>(Module, "CoCreateInstance");
+        }
+        return Found;
     }();
-    if (Services == nullptr) {
+    return Functions;
+}
+
+IAccPropServices* MadeByCom() {
+    void* Made = nullptr;
+    if (Ole32().CreateInstance == nullptr ||
+        FAILED(Ole32().CreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IAccPropServices, &Made))) {
+        return nullptr;
+    }
+    return static_cast<IAccPropServices*>(Made);
+}
+
+TAccessibilityServiceMaker& ServiceMaker() {
+    static TAccessibilityServiceMaker Maker = MadeByCom;
+    return Maker;
+}
+
+void Apply(IAccPropServices* Services, const TAnnotation& Text) {
+    Services->SetHwndPropStr(Text.Window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             PROPID_ACC_NAME, Wide(Text.Name));
+    Services->SetHwndPropStr(Text.Window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             PROPID_ACC_DESCRIPTION, Wide(Text.Description));
+}
+
+} // namespace
+
+void Annotate(HWND Window, const std::u16string& Name, const std::u16string& Description) {
+    TAccessibility& State = Accessibility();
+    if (State.Started) {
+        if (State.Services != nullptr) {
+            Apply(State.Services, {Window, Name, Description});
+        }
         return;
     }
-    Services->SetHwndPropStr(Window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                             PROPID_ACC_NAME, Wide(Name));
-    Services->SetHwndPropStr(Window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                             PROPID_ACC_DESCRIPTION, Wide(Description));
+    for (TAnnotation& Waiting : State.Pending) {
+        if (Waiting.Window == Window) {
+            Waiting.Name = Name;
+            Waiting.Description = Description;
+            return;
+        }
+    }
+    State.Pending.push_back({Window, Name, Description});
+}
+
+void StartAccessibility() {
+    TAccessibility& State = Accessibility();
+    if (State.Started) {
+        return;
+    }
+    State.Started = true;
+    std::vector<TAnnotation> Waiting = std::move(State.Pending);
+    State.Pending.clear();
+    if (Ole32().Initialize != nullptr) {
+        // The clipboard and the common dialogs want a single-threaded apartment too.
+        State.ComStarted = SUCCEEDED(Ole32().Initialize(nullptr, COINIT_APARTMENTTHREADED));
+    }
+    // Where the system has no such service, the controls simply go without names.
+    State.Services = ServiceMaker()();
+    if (State.Services == nullptr) {
+        return;
+    }
+    for (const TAnnotation& Text : Waiting) {
+        Apply(State.Services, Text);
+    }
+}
+
+void StopAccessibility() {
+    TAccessibility& State = Accessibility();
+    if (State.Services != nullptr) {
+        State.Services->Release();
+        State.Services = nullptr;
+    }
+    if (State.ComStarted && Ole32().Uninitialize != nullptr) {
+        Ole32().Uninitialize();
+    }
+    State = {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,6 +267,9 @@ void TWin32Form::SetFont(const TFont& Font) {
 void TWin32Form::Show() {
     ::ShowWindow(FWindow, SW_SHOWNORMAL);
     ::UpdateWindow(FWindow);
+    // The controls have their names before the window is activated and a control focused, so
+    // that a screen reader's first announcement has them.
+    StartAccessibility();
     ::SetForegroundWindow(FWindow);
     if (::GetFocus() == nullptr || ::GetAncestor(::GetFocus(), GA_ROOT) != FWindow) {
         FocusSavedControl();
@@ -261,4 +384,10 @@ std::unique_ptr<TFormPeer> CreateFormPeer(TForm& Form) {
 
 HWND Win32Window(const TForm* Form) {
     return static_cast<const Win32Backend::TWin32Form&>(Form->Peer()).FWindow;
+}
+
+TAccessibilityServiceMaker SetAccessibilityServiceMaker(TAccessibilityServiceMaker Maker) {
+    Win32Backend::StopAccessibility();
+    return std::exchange(Win32Backend::ServiceMaker(),
+                         Maker != nullptr ? Maker : Win32Backend::MadeByCom);
 }

@@ -26,3 +26,11 @@ HWND Win32ApplicationWindow();
 // the one it replaces. Null restores the default.
 using TDecimalSeparatorReader = char16_t (*)();
 TDecimalSeparatorReader SetDecimalSeparatorReader(TDecimalSeparatorReader Reader);
+
+// What makes the accessibility service that the controls' names and descriptions go to
+// (IAccPropServices from COM by default; the pointer is released when the application ends);
+// returns the maker it replaces. Null restores the default. A started service is ended first,
+// so the next form shown starts the new one.
+struct IAccPropServices;
+using TAccessibilityServiceMaker = IAccPropServices* (*)();
+TAccessibilityServiceMaker SetAccessibilityServiceMaker(TAccessibilityServiceMaker Maker);

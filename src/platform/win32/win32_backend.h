@@ -58,8 +58,14 @@ void SessionEnding();
 void CloseDropDowns();
 
 // Sets a window's accessible name and description (IAccPropServices); does nothing where the
-// system has no such service.
+// system has no such service. Until StartAccessibility, the texts are kept and set then; a
+// window's kept texts go with its Unbind.
 void Annotate(HWND Window, const std::u16string& Name, const std::u16string& Description);
+// Starts COM and the accessibility service, once, and sets the texts kept so far: done when a
+// form is shown, after it is on screen.
+void StartAccessibility();
+// Releases the service and ends COM, if started; kept texts are dropped.
+void StopAccessibility();
 
 inline const wchar_t* Wide(const std::u16string& Text) {
     return reinterpret_cast<const wchar_t*>(Text.c_str());

@@ -18,7 +18,6 @@ namespace Win32Backend {
 // Private messages. A pick is handled after the native box has finished with it (its edit field
 // shows the entry only after CBN_SELCHANGE has been sent).
 inline constexpr UINT WM_KV_PICK = WM_APP + 1;
-inline constexpr UINT WM_KV_SYNC_LIST = WM_APP + 2;
 inline constexpr UINT WM_KV_SESSION_END = WM_APP + 3;
 
 // What the form's window procedure hands on to the peer of one of its controls.

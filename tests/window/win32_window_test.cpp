@@ -433,6 +433,53 @@ TEST_F(Win32WindowTest, TheOpenedListStartsAtTheSelectedEntryAndReturnAlonePicks
     }
 }
 
+// Up on the first entry, Down or Page Down on the last, and the wheel beyond either move
+// nothing and pick nothing: the field keeps its text, in the letters typed, wholly highlighted.
+TEST_F(Win32WindowTest, AListKeyAtEitherEndPicksNothing) {
+    Write("enhet.txt", "kvinner\r\nmenn\r\n");
+    Start();
+    HWND Box = Win32Window(Form->ComboBox2);
+    HWND Field = FieldOf(Form->ComboBox2);
+    int Changes = 0;
+    Form->ComboBox2->OnChange = [&Changes](TObject*) { ++Changes; };
+    const auto Wheel = [this, Box](int Delta) {
+        ::SendMessageW(Box, WM_MOUSEWHEEL, MAKEWPARAM(0, Delta), 0);
+        Pump();
+    };
+    const struct {
+        const char* Name;
+        std::u16string Typed;
+        std::function<void()> Press;
+        std::u16string Text;
+        int Index;
+    } Cases[] = {
+        {"Up on the first", u"KV", [this] { Key(VK_UP); }, u"KVinner", 0},
+        {"Down on the last", u"ME", [this] { Key(VK_DOWN); }, u"MEnn", 1},
+        {"Page Down on the last", u"m", [this] { Key(VK_NEXT); }, u"menn", 1},
+        {"the wheel up on the first", u"K", [&Wheel] { Wheel(WHEEL_DELTA); }, u"Kvinner", 0},
+        {"the wheel down on the last", u"M", [&Wheel] { Wheel(-WHEEL_DELTA); }, u"Menn", 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(Form->ComboBox2);
+        Type(Case.Typed);
+        ASSERT_EQ(TextOf(Field), Case.Text);
+        ASSERT_EQ(Form->ComboBox2->ItemIndex(), Case.Index);
+        const int Before = Changes;
+        Case.Press();
+        EXPECT_EQ(TextOf(Field), Case.Text);
+        EXPECT_EQ(Form->ComboBox2->ItemIndex(), Case.Index);
+        EXPECT_EQ(::SendMessageW(Box, CB_GETCURSEL, 0, 0), Case.Index);
+        DWORD Start = 1;
+        DWORD End = 0;
+        ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
+                       reinterpret_cast<LPARAM>(&End));
+        EXPECT_EQ(Start, 0U);
+        EXPECT_EQ(End, Case.Text.size());
+        EXPECT_EQ(Changes, Before);
+    }
+}
+
 TEST_F(Win32WindowTest, TypingCompletesFromTheListAndBackspaceTakesTheCompletionBack) {
     Write("enhet.txt", "kvinner\r\nmenn\r\nkatter\r\n");
     Start();

@@ -221,6 +221,19 @@ public:
         }
         switch (Code) {
         case CBN_SELCHANGE:
+            if (FListKey && !FPickPosted &&
+                ::SendMessageW(FWindow, CB_GETCURSEL, 0, 0) == static_cast<LRESULT>(FIndex)) {
+                // A list key at either end of the list moves nothing, and picks nothing. The
+                // box writes the entry into the field all the same (in the entry's letters);
+                // the field's own text comes back, wholly highlighted, as the box leaves it when
+                // the two agree.
+                ++FPickNotes;
+                if (!FReshowPosted) {
+                    FReshow = Field();
+                    FReshowPosted = ::PostMessageW(FWindow, WM_KV_RESHOW, 0, 0) != FALSE;
+                }
+                break;
+            }
             NotePick();
             break;
         case CBN_SELENDOK: {
@@ -417,12 +430,21 @@ private:
             const TComboField Now = Field();
             return LetFieldEdit(Window, Message, WParam, LParam, Now.HasSelection());
         }
-        case WM_KEYDOWN:
+        case WM_KEYDOWN: {
             if ((WParam == VK_ESCAPE || WParam == VK_RETURN) && Dropped()) {
-                // The open list's own keys: the box closes it, with a pick on Enter.
+                // The open list's own keys: the box closes it, with a pick on Enter when the
+                // pointer has moved its row.
                 return ::SendMessageW(FWindow, WM_KEYDOWN, WParam, LParam);
             }
-            return LetFieldEdit(Window, Message, WParam, LParam);
+            // The field hands these on to the list (the wheel comes here as Up and Down too).
+            const bool ListKey =
+                WParam == VK_UP || WParam == VK_DOWN || WParam == VK_PRIOR || WParam == VK_NEXT;
+            const bool Outer = FListKey;
+            FListKey = ListKey;
+            const LRESULT Result = LetFieldEdit(Window, Message, WParam, LParam);
+            FListKey = Outer;
+            return Result;
+        }
         case WM_SYSKEYDOWN:
         case WM_CLEAR:
         case WM_UNDO:
@@ -448,6 +470,10 @@ private:
             }
             return 0;
         }
+        case WM_KV_RESHOW:
+            FReshowPosted = false;
+            ShowField(ComboRules::SelectAll({FReshow, FIndex}).State.Field);
+            return 0;
         default:
             return ::DefSubclassProc(Window, Message, WParam, LParam);
         }
@@ -496,6 +522,7 @@ private:
     TComboBox& FBox;
     TRect FPlace;
     TComboField FParked;
+    TComboField FReshow;
     int FIndex = -1;
     int FPickRow = -1;
     int FCapacity = 0;
@@ -503,6 +530,8 @@ private:
     unsigned FReports = 0;
     unsigned FPickNotes = 0;
     bool FPickPosted = false;
+    bool FReshowPosted = false;
+    bool FListKey = false;
     wchar_t FHighSurrogate = 0;
 };
 

@@ -31,7 +31,7 @@ import time
 import kvharness
 import monkey
 from kvharness import folder_snapshot, HarnessError, poll, run_test
-from wineharness import DEAD_KEYS, ERROR_CAPTION, WineDesktop, WineProgram
+from wineharness import BOX_CLASS, DEAD_KEYS, ERROR_CAPTION, MessageBox, WineDesktop, WineProgram
 
 
 class ProbedProgram:
@@ -165,6 +165,25 @@ class WineMonkey(monkey.Monkey):
 
     def read_field(self, name):
         return self.program.control(name)["text"]
+
+    def check(self, action, full):
+        """monkey.Monkey.check, saying on a failure which error boxes the model expected of the
+        step and which are up: a box left up after the expected ones were closed shows only as
+        a window that cannot be activated."""
+        expected = list(self.expected_boxes)
+        try:
+            super().check(action, full)
+        except HarnessError as error:
+            up = []
+            for entry in self.program.visible_windows():
+                if entry["class"] == BOX_CLASS:
+                    try:
+                        up.append(f"{MessageBox(self.program, entry).text!r} "
+                                  f"(X11 window {entry['x11']})")
+                    except HarnessError as unreadable:
+                        up.append(str(unreadable))
+            raise HarnessError(f"{error}\n  error boxes the model expected of the step: "
+                               f"{expected}; up now: {up or 'none'}") from None
 
 
 def run(args, seed, folder):

@@ -62,9 +62,6 @@ target_link_libraries(kvotarium_solve_tool PRIVATE kvotarium_core)
 kvotarium_warnings(kvotarium_solve_tool)
 kvotarium_add_wine_test(e2e_windows_monkey windows_monkey.py
                         --solver $<TARGET_FILE:kvotarium_solve_tool> --steps 300)
-# Disabled until the Win32 boxes and the model agree. Within 150 steps the monkey finds a Down
-# or Up that goes on from another row than the entry picked (lists with entries equal but for
-# letter case: seeds 0x5e0db2a12a1462a2, 0x71150005ab0821a1) and an error box the model does
-# not expect after the list is opened with a click on the arrow and closed with Return (seed
-# 0x3398f2c7ba3bc51f). `windows_monkey.py --seed S --steps 150 ...` (the command above) replays.
-set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900 DISABLED TRUE)
+# A failed run prints its seed; `windows_monkey.py --seed S --steps N ...` (the command above)
+# replays it.
+set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900)

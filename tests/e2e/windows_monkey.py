@@ -174,16 +174,20 @@ class WineMonkey(monkey.Monkey):
         try:
             super().check(action, full)
         except HarnessError as error:
-            up = []
-            for entry in self.program.visible_windows():
-                if entry["class"] == BOX_CLASS:
-                    try:
-                        up.append(f"{MessageBox(self.program, entry).text!r} "
-                                  f"(X11 window {entry['x11']})")
-                    except HarnessError as unreadable:
-                        up.append(str(unreadable))
             raise HarnessError(f"{error}\n  error boxes the model expected of the step: "
-                               f"{expected}; up now: {up or 'none'}") from None
+                               f"{expected}; up now: {self.boxes_up()}") from None
+
+    def boxes_up(self):
+        """The texts of the message boxes on the desktop, for a report of a failure."""
+        up = []
+        for entry in self.program.visible_windows():
+            if entry["class"] == BOX_CLASS:
+                try:
+                    up.append(f"{MessageBox(self.program, entry).text!r} "
+                              f"(X11 window {entry['x11']})")
+                except HarnessError as unreadable:
+                    up.append(str(unreadable))
+        return up or "none"
 
 
 def run(args, seed, folder):
@@ -210,7 +214,13 @@ def run(args, seed, folder):
                 session = WineMonkey(rng, app, solver, separator, boxes)
                 started = time.monotonic()
                 for number in range(1, args.steps + 1):
-                    action = session.step()
+                    try:
+                        action = session.step()
+                    except HarnessError as error:
+                        print("the last steps:\n  " + "\n  ".join(session.log[-25:]),
+                              file=sys.stderr)
+                        raise HarnessError(f"in step {number}: {error}\n  error boxes up: "
+                                           f"{session.boxes_up()}") from None
                     session.log.append(f"{number}: {action}")
                     try:
                         session.check(f"step {number}: {action}",

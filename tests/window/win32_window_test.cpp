@@ -431,6 +431,23 @@ TEST_F(Win32WindowTest, TheOpenedListStartsAtTheSelectedEntryAndReturnAlonePicks
             EXPECT_EQ(Changes, ChangesBefore + 1);
         }
     }
+
+    // A second click on the arrow soon after the first comes as a double click, and opens the
+    // list again all the same.
+    ClickArrow();
+    ASSERT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof Info;
+    ::GetComboBoxInfo(Box, &Info);
+    const LPARAM At = MAKELPARAM((Info.rcButton.left + Info.rcButton.right) / 2,
+                                 (Info.rcButton.top + Info.rcButton.bottom) / 2);
+    ::PostMessageW(Box, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
+    ::PostMessageW(Box, WM_LBUTTONUP, 0, At);
+    Pump();
+    EXPECT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    Key(VK_ESCAPE);
 }
 
 // Up on the first entry, Down or Page Down on the last, and the wheel beyond either move

@@ -470,6 +470,10 @@ private:
             }
             return 0;
         }
+        case WM_LBUTTONDBLCLK:
+            // The box's class takes double clicks, which the box ignores: a second click on the
+            // arrow soon after the first would leave the list as it is.
+            return ::DefSubclassProc(Window, WM_LBUTTONDOWN, WParam, LParam);
         case WM_KV_RESHOW:
             FReshowPosted = false;
             ShowField(ComboRules::SelectAll({FReshow, FIndex}).State.Field);

@@ -62,10 +62,6 @@ target_link_libraries(kvotarium_solve_tool PRIVATE kvotarium_core)
 kvotarium_warnings(kvotarium_solve_tool)
 kvotarium_add_wine_test(e2e_windows_monkey windows_monkey.py
                         --solver $<TARGET_FILE:kvotarium_solve_tool> --steps 300)
-# Disabled until it passes every time. The seeds that found the boxes' faults (0x5e0db2a12a1462a2,
-# 0x71150005ab0821a1, 0x3398f2c7ba3bc51f) pass, and so do most fresh seeds, but seed
-# 0x69185f06cd6f3d9a fails at random over 300 steps, never at the same step and not on every
-# replay: once an error box was still up after the one the model expected (step 90, a round of
-# Down), once the list of ComboBox1 did not open within 20 s. `windows_monkey.py --seed S
-# --steps N ...` (the command above) replays.
-set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900 DISABLED TRUE)
+# A failed run prints its seed and last steps; `windows_monkey.py --seed S --steps N ...` (the
+# command above) replays it.
+set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900)

@@ -31,7 +31,7 @@ import time
 import kvharness
 import monkey
 from kvharness import folder_snapshot, HarnessError, poll, run_test
-from wineharness import DEAD_KEYS, ERROR_CAPTION, WineDesktop, WineProgram
+from wineharness import BOX_CLASS, DEAD_KEYS, ERROR_CAPTION, MessageBox, WineDesktop, WineProgram
 
 
 class ProbedProgram:
@@ -166,6 +166,29 @@ class WineMonkey(monkey.Monkey):
     def read_field(self, name):
         return self.program.control(name)["text"]
 
+    def check(self, action, full):
+        """monkey.Monkey.check, saying on a failure which error boxes the model expected of the
+        step and which are up: a box left up after the expected ones were closed shows only as
+        a window that cannot be activated."""
+        expected = list(self.expected_boxes)
+        try:
+            super().check(action, full)
+        except HarnessError as error:
+            raise HarnessError(f"{error}\n  error boxes the model expected of the step: "
+                               f"{expected}; up now: {self.boxes_up()}") from None
+
+    def boxes_up(self):
+        """The texts of the message boxes on the desktop, for a report of a failure."""
+        up = []
+        for entry in self.program.visible_windows():
+            if entry["class"] == BOX_CLASS:
+                try:
+                    up.append(f"{MessageBox(self.program, entry).text!r} "
+                              f"(X11 window {entry['x11']})")
+                except HarnessError as unreadable:
+                    up.append(str(unreadable))
+        return up or "none"
+
 
 def run(args, seed, folder):
     rng = random.Random(seed)
@@ -191,7 +214,13 @@ def run(args, seed, folder):
                 session = WineMonkey(rng, app, solver, separator, boxes)
                 started = time.monotonic()
                 for number in range(1, args.steps + 1):
-                    action = session.step()
+                    try:
+                        action = session.step()
+                    except HarnessError as error:
+                        print("the last steps:\n  " + "\n  ".join(session.log[-25:]),
+                              file=sys.stderr)
+                        raise HarnessError(f"in step {number}: {error}\n  error boxes up: "
+                                           f"{session.boxes_up()}") from None
                     session.log.append(f"{number}: {action}")
                     try:
                         session.check(f"step {number}: {action}",

@@ -72,9 +72,9 @@ target_link_libraries(kvotarium_solve_tool PRIVATE kvotarium_core)
 kvotarium_warnings(kvotarium_solve_tool)
 kvotarium_add_wine_test(e2e_windows_monkey windows_monkey.py
                         --solver $<TARGET_FILE:kvotarium_solve_tool> --steps 300)
-# Disabled until the Win32 boxes and the model agree. Within 150 steps the monkey finds a Down
-# or Up that goes on from another row than the entry picked (lists with entries equal but for
-# letter case: seeds 0x5e0db2a12a1462a2, 0x71150005ab0821a1) and an error box the model does
-# not expect after the list is opened with a click on the arrow and closed with Return (seed
-# 0x3398f2c7ba3bc51f). `windows_monkey.py --seed S --steps 150 ...` (the command above) replays.
+# Disabled until it passes under CTest. Run on its own, it passes the seeds that found the boxes'
+# faults and eight fresh seeds; under the windows stage's CTest it did not end within 13 minutes
+# although no monkey or program process was left (a pipe held open?). Seed 0x69185f06cd6f3d9a
+# once left an error box up after the one expected (step 90), not seen again in five replays.
+# `windows_monkey.py --seed S --steps N ...` (the command above) replays a seed.
 set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900 DISABLED TRUE)

@@ -13,6 +13,7 @@
 #include <commctrl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initguid.h>
 #include <map>
@@ -447,6 +448,158 @@ TEST_F(Win32WindowTest, ListKeysAndTheWheelPickFromTheSelectedEntry) {
     EXPECT_EQ(Form->ComboBox1->ItemIndex(), 1);
     EXPECT_EQ(TextOf(FieldOf(Form->ComboBox1)), u"2");
     EXPECT_GT(Changes, Before + 1);
+}
+
+// Opening the list keeps the field as it is and starts at the selected entry. The native box
+// would look the text up instead, letter case aside and as a prefix, and show the first entry
+// it finds ("Kvinner" picked would become "kvinner", "kv" typed would become "kvinner"); Down
+// would then go on from that entry. Return closes the list picking nothing, unless a key moved
+// the row (and picked) already.
+TEST_F(Win32WindowTest, TheOpenedListStartsAtTheSelectedEntryAndReturnAlonePicksNothing) {
+    Write("enhet.txt", "kvinner\r\nKvinner\r\nkvinne\r\nmenn\r\n");
+    Start();
+    HWND Box = Win32Window(Form->ComboBox2);
+    HWND Field = FieldOf(Form->ComboBox2);
+    int Changes = 0;
+    Form->ComboBox2->OnChange = [&Changes](TObject*) { ++Changes; };
+    const auto Highlight = [Field] {
+        DWORD Start = 0;
+        DWORD End = 0;
+        ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
+                       reinterpret_cast<LPARAM>(&End));
+        return std::make_pair(Start, End);
+    };
+    const auto ClickArrow = [this, Box] {
+        COMBOBOXINFO Info{};
+        Info.cbSize = sizeof Info;
+        ::GetComboBoxInfo(Box, &Info);
+        const LPARAM At = MAKELPARAM((Info.rcButton.left + Info.rcButton.right) / 2,
+                                     (Info.rcButton.top + Info.rcButton.bottom) / 2);
+        ::PostMessageW(Box, WM_LBUTTONDOWN, MK_LBUTTON, At);
+        ::PostMessageW(Box, WM_LBUTTONUP, 0, At);
+        Pump();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> Openings = {
+        {"Alt+Down",
+         [this] {
+             ::PostMessageW(::GetFocus(), WM_SYSKEYDOWN, VK_DOWN, static_cast<LPARAM>(0x20000001));
+             Pump();
+         }},
+        {"F4", [this] { Key(VK_F4); }},
+        {"a click on the arrow", ClickArrow},
+    };
+    struct TStart {
+        const char* Name;
+        std::function<void()> Reach;
+        std::u16string Text;
+        int Index;
+        std::u16string AfterDown; // Down in the opened list picks the next entry
+    };
+    const std::vector<TStart> Starts = {
+        {"the second copy picked", [this] { Key(VK_DOWN), Key(VK_DOWN); }, u"Kvinner", 1,
+         u"kvinne"},
+        {"a completion in other letters", [this] { Type(u"KV"); }, u"KVinner", 0, u"Kvinner"},
+        {"the third entry picked, a prefix of the first",
+         [this] { Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN); }, u"kvinne", 2, u"menn"},
+        {"a prefix typed back to", [this] { Type(u"kv"), Key(VK_BACK); }, u"kv", -1, u"kvinner"},
+    };
+    for (const auto& [How, Open] : Openings) {
+        for (const TStart& From : Starts) {
+            SCOPED_TRACE(std::string(How) + ", " + From.Name);
+            Form->ComboBox2->SetItemIndex(-1);
+            Focus(Form->ComboBox2);
+            From.Reach();
+            ASSERT_EQ(TextOf(Field), From.Text);
+            ASSERT_EQ(Form->ComboBox2->ItemIndex(), From.Index);
+            const auto Before = Highlight();
+            const int ChangesBefore = Changes;
+
+            Open();
+            ASSERT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+            EXPECT_EQ(TextOf(Field), From.Text);
+            EXPECT_EQ(Highlight(), Before);
+            EXPECT_EQ(::SendMessageW(Box, CB_GETCURSEL, 0, 0), From.Index);
+            EXPECT_EQ(Form->ComboBox2->ItemIndex(), From.Index);
+            Key(VK_RETURN);
+            EXPECT_FALSE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+            EXPECT_EQ(TextOf(Field), From.Text);
+            EXPECT_EQ(Form->ComboBox2->ItemIndex(), From.Index);
+            EXPECT_EQ(Changes, ChangesBefore);
+
+            Open();
+            Key(VK_DOWN);
+            EXPECT_EQ(TextOf(Field), From.AfterDown);
+            EXPECT_EQ(Changes, ChangesBefore + 1);
+            Key(VK_RETURN);
+            EXPECT_FALSE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+            EXPECT_EQ(TextOf(Field), From.AfterDown);
+            EXPECT_EQ(Changes, ChangesBefore + 1);
+        }
+    }
+
+    // A second click on the arrow soon after the first comes as a double click, and opens the
+    // list again all the same.
+    ClickArrow();
+    ASSERT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof Info;
+    ::GetComboBoxInfo(Box, &Info);
+    const LPARAM At = MAKELPARAM((Info.rcButton.left + Info.rcButton.right) / 2,
+                                 (Info.rcButton.top + Info.rcButton.bottom) / 2);
+    ::PostMessageW(Box, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
+    ::PostMessageW(Box, WM_LBUTTONUP, 0, At);
+    Pump();
+    EXPECT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
+    Key(VK_ESCAPE);
+}
+
+// Up on the first entry, Down or Page Down on the last, and the wheel beyond either move
+// nothing and pick nothing: the field keeps its text, in the letters typed, wholly highlighted.
+TEST_F(Win32WindowTest, AListKeyAtEitherEndPicksNothing) {
+    Write("enhet.txt", "kvinner\r\nmenn\r\n");
+    Start();
+    HWND Box = Win32Window(Form->ComboBox2);
+    HWND Field = FieldOf(Form->ComboBox2);
+    int Changes = 0;
+    Form->ComboBox2->OnChange = [&Changes](TObject*) { ++Changes; };
+    const auto Wheel = [this, Box](int Delta) {
+        ::SendMessageW(Box, WM_MOUSEWHEEL, MAKEWPARAM(0, Delta), 0);
+        Pump();
+    };
+    const struct {
+        const char* Name;
+        std::u16string Typed;
+        std::function<void()> Press;
+        std::u16string Text;
+        int Index;
+    } Cases[] = {
+        {"Up on the first", u"KV", [this] { Key(VK_UP); }, u"KVinner", 0},
+        {"Down on the last", u"ME", [this] { Key(VK_DOWN); }, u"MEnn", 1},
+        {"Page Down on the last", u"m", [this] { Key(VK_NEXT); }, u"menn", 1},
+        {"the wheel up on the first", u"K", [&Wheel] { Wheel(WHEEL_DELTA); }, u"Kvinner", 0},
+        {"the wheel down on the last", u"M", [&Wheel] { Wheel(-WHEEL_DELTA); }, u"Menn", 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(Form->ComboBox2);
+        Type(Case.Typed);
+        ASSERT_EQ(TextOf(Field), Case.Text);
+        ASSERT_EQ(Form->ComboBox2->ItemIndex(), Case.Index);
+        const int Before = Changes;
+        Case.Press();
+        EXPECT_EQ(TextOf(Field), Case.Text);
+        EXPECT_EQ(Form->ComboBox2->ItemIndex(), Case.Index);
+        EXPECT_EQ(::SendMessageW(Box, CB_GETCURSEL, 0, 0), Case.Index);
+        DWORD Start = 1;
+        DWORD End = 0;
+        ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
+                       reinterpret_cast<LPARAM>(&End));
+        EXPECT_EQ(Start, 0U);
+        EXPECT_EQ(End, Case.Text.size());
+        EXPECT_EQ(Changes, Before);
+    }
 }
 
 TEST_F(Win32WindowTest, TypingCompletesFromTheListAndBackspaceTakesTheCompletionBack) {

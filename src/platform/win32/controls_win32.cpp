@@ -97,9 +97,12 @@ bool IsLowSurrogate(wchar_t C) {
 // edit the field makes itself (Delete, paste, cut, undo, its context menu, an input method) is
 // let through and reported afterwards when the text changed (a paste always). The box is
 // subclassed for the picks, which the form's window procedure receives as CBN_SELCHANGE and
-// CBN_SELENDOK and which are handled once the box has shown the entry in its field. The native
-// box's own lookups (the list's row following the typed text, the row chosen when the list
-// drops down) are undone: the list's current row is always the component's ItemIndex.
+// CBN_SELENDOK and which are handled once the box has shown the entry in its field. The list is
+// subclassed too, to answer the native box's own lookups of the field's text (when the list
+// drops down, when the mouse button is let go over the arrow, after every edit): it would select
+// the first entry that begins with the text, letter case aside, and write that entry into the
+// field. The lookups find nothing, and the list's current row is always the component's
+// ItemIndex.
 class TWin32ComboBox final : public TWin32Peer<TComboBoxPeer>, public TWin32FontFollower {
 public:
     TWin32ComboBox(TComboBox& Box, TFormPeer& Parent)
@@ -117,11 +120,13 @@ public:
         ::SendMessageW(FEdit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, 0));
         ::SetWindowSubclass(FWindow, BoxProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         ::SetWindowSubclass(FEdit, EditProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+        ::SetWindowSubclass(FList, ListProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         ComboBoxes().insert(FWindow);
     }
 
     ~TWin32ComboBox() override {
         ComboBoxes().erase(FWindow);
+        ::RemoveWindowSubclass(FList, ListProcedure, 1);
         ::RemoveWindowSubclass(FEdit, EditProcedure, 1);
         ::RemoveWindowSubclass(FWindow, BoxProcedure, 1);
         Unbind(FEdit);
@@ -216,16 +221,38 @@ public:
         }
         switch (Code) {
         case CBN_SELCHANGE:
-        case CBN_SELENDOK:
-            // A click in the list sends both; one pick, once the field shows the entry.
-            ++FPickNotes;
-            if (!FPickPosted) {
-                FPickPosted = ::PostMessageW(FWindow, WM_KV_PICK, 0, 0) != FALSE;
+            if (FListKey && !FPickPosted &&
+                ::SendMessageW(FWindow, CB_GETCURSEL, 0, 0) == static_cast<LRESULT>(FIndex)) {
+                // A list key at either end of the list moves nothing, and picks nothing. The
+                // box writes the entry into the field all the same (in the entry's letters);
+                // the field's own text comes back, wholly highlighted, as the box leaves it when
+                // the two agree.
+                ++FPickNotes;
+                if (!FReshowPosted) {
+                    FReshow = Field();
+                    FReshowPosted = ::PostMessageW(FWindow, WM_KV_RESHOW, 0, 0) != FALSE;
+                }
+                break;
+            }
+            NotePick();
+            break;
+        case CBN_SELENDOK: {
+            // Sent before CBN_SELCHANGE for a click in the list or a key on the closed box, and
+            // alone when Return or a click on the arrow closes the open list. The keys that
+            // moved the open list's row have picked as they went, so closing it picks only a row
+            // that the mouse pointer moved to.
+            const auto Row = static_cast<int>(::SendMessageW(FWindow, CB_GETCURSEL, 0, 0));
+            if (Row != FIndex) {
+                NotePick();
             }
             break;
-        case CBN_DROPDOWN:
-            // The box has chosen the row that begins with the text; the row is the selection's.
-            ::PostMessageW(FWindow, WM_KV_SYNC_LIST, 0, 0);
+        }
+        case CBN_CLOSEUP:
+            // A list closed without a pick (Escape, or the pointer having moved the row) starts
+            // at the selected entry again.
+            if (!FPickPosted) {
+                SyncList();
+            }
             break;
         default:
             break;
@@ -285,6 +312,16 @@ private:
         ::SendMessageW(FList, LB_SETCURSEL, static_cast<WPARAM>(FIndex), 0);
         if (FIndex < 0) {
             ::SendMessageW(FList, LB_SETCARETINDEX, 0, FALSE);
+        }
+    }
+
+    // A click in the list notifies twice; one pick, handled once the field shows the entry. The
+    // row is taken as it is now, before the native box may look the field's text up again.
+    void NotePick() {
+        ++FPickNotes;
+        FPickRow = static_cast<int>(::SendMessageW(FWindow, CB_GETCURSEL, 0, 0));
+        if (!FPickPosted) {
+            FPickPosted = ::PostMessageW(FWindow, WM_KV_PICK, 0, 0) != FALSE;
         }
     }
 
@@ -393,12 +430,21 @@ private:
             const TComboField Now = Field();
             return LetFieldEdit(Window, Message, WParam, LParam, Now.HasSelection());
         }
-        case WM_KEYDOWN:
+        case WM_KEYDOWN: {
             if ((WParam == VK_ESCAPE || WParam == VK_RETURN) && Dropped()) {
-                // The open list's own keys: the box closes it, with a pick on Enter.
+                // The open list's own keys: the box closes it, with a pick on Enter when the
+                // pointer has moved its row.
                 return ::SendMessageW(FWindow, WM_KEYDOWN, WParam, LParam);
             }
-            return LetFieldEdit(Window, Message, WParam, LParam);
+            // The field hands these on to the list (the wheel comes here as Up and Down too).
+            const bool ListKey =
+                WParam == VK_UP || WParam == VK_DOWN || WParam == VK_PRIOR || WParam == VK_NEXT;
+            const bool Outer = FListKey;
+            FListKey = ListKey;
+            const LRESULT Result = LetFieldEdit(Window, Message, WParam, LParam);
+            FListKey = Outer;
+            return Result;
+        }
         case WM_SYSKEYDOWN:
         case WM_CLEAR:
         case WM_UNDO:
@@ -417,24 +463,58 @@ private:
         switch (Message) {
         case WM_KV_PICK: {
             FPickPosted = false;
-            const auto Index = static_cast<int>(::SendMessageW(FWindow, CB_GETCURSEL, 0, 0));
-            if (Index >= 0 && Index < FBox.Items().Count()) {
-                FBox.UserPicked(Index);
+            if (FPickRow >= 0 && FPickRow < FBox.Items().Count()) {
+                FBox.UserPicked(FPickRow);
+            } else {
+                SyncList();
             }
             return 0;
         }
-        case WM_KV_SYNC_LIST:
-            SyncList();
+        case WM_LBUTTONDBLCLK:
+            // The box's class takes double clicks, which the box ignores: a second click on the
+            // arrow soon after the first would leave the list as it is.
+            return ::DefSubclassProc(Window, WM_LBUTTONDOWN, WParam, LParam);
+        case WM_KV_RESHOW:
+            FReshowPosted = false;
+            ShowField(ComboRules::SelectAll({FReshow, FIndex}).State.Field);
             return 0;
         default:
             return ::DefSubclassProc(Window, Message, WParam, LParam);
         }
     }
 
+    // The native box's lookups of the field's text: LB_FINDSTRING, then the row found made the
+    // current, caret and top row. Finding nothing, the box leaves the field alone; the row is the
+    // selected entry's.
+    LRESULT ListMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+        if (FProgramChanges == 0) {
+            switch (Message) {
+            case LB_FINDSTRING:
+                return LB_ERR;
+            case LB_SETCURSEL:
+                WParam = static_cast<WPARAM>(FIndex);
+                break;
+            case LB_SETCARETINDEX:
+            case LB_SETTOPINDEX:
+                WParam = static_cast<WPARAM>(FIndex < 0 ? 0 : FIndex);
+                break;
+            default:
+                break;
+            }
+        }
+        return ::DefSubclassProc(Window, Message, WParam, LParam);
+    }
+
     static LRESULT CALLBACK EditProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                           UINT_PTR /*Id*/, DWORD_PTR Data) {
         auto* Self = reinterpret_cast<TWin32ComboBox*>(Data);
         return Guarded([&] { return Self->EditMessage(Window, Message, WParam, LParam); }, 0);
+    }
+
+    static LRESULT CALLBACK ListProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                                          UINT_PTR /*Id*/, DWORD_PTR Data) {
+        auto* Self = reinterpret_cast<TWin32ComboBox*>(Data);
+        return Guarded([&] { return Self->ListMessage(Window, Message, WParam, LParam); }, 0);
     }
 
     static LRESULT CALLBACK BoxProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
@@ -446,12 +526,16 @@ private:
     TComboBox& FBox;
     TRect FPlace;
     TComboField FParked;
+    TComboField FReshow;
     int FIndex = -1;
+    int FPickRow = -1;
     int FCapacity = 0;
     int FProgramChanges = 0;
     unsigned FReports = 0;
     unsigned FPickNotes = 0;
     bool FPickPosted = false;
+    bool FReshowPosted = false;
+    bool FListKey = false;
     wchar_t FHighSurrogate = 0;
 };
 

@@ -15,11 +15,11 @@
 
 namespace Win32Backend {
 
-// Private messages. A pick is handled after the native box has finished with it (its edit field
-// shows the entry only after CBN_SELCHANGE has been sent).
+// Private messages. A pick, and a list key that picks nothing, are handled after the native box
+// has finished with them (its edit field shows the entry only after CBN_SELCHANGE).
 inline constexpr UINT WM_KV_PICK = WM_APP + 1;
-inline constexpr UINT WM_KV_SYNC_LIST = WM_APP + 2;
 inline constexpr UINT WM_KV_SESSION_END = WM_APP + 3;
+inline constexpr UINT WM_KV_RESHOW = WM_APP + 4;
 
 // What the form's window procedure hands on to the peer of one of its controls.
 class TWin32Control {

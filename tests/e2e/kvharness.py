@@ -557,8 +557,18 @@ class VirtualDisplay:
     def set_clipboard(self, text):
         """Puts text on the clipboard, and returns once the clipboard holds it."""
         before = self.clipboard_owner()
-        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
-                       input=text.encode(), timeout=20 * WAIT_SCALE, check=True)
+        # The half of xclip that stays behind to serve the clipboard keeps the standard output
+        # and error it was given until the display ends. The display of a shared desktop (the
+        # Wine tests') outlives the test, and CTest waited for its pipe to close: output goes to
+        # a file instead.
+        with tempfile.TemporaryFile() as errors:
+            done = subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env,
+                                  input=text.encode(), stdout=subprocess.DEVNULL, stderr=errors,
+                                  timeout=20 * WAIT_SCALE, check=False)
+            if done.returncode != 0:
+                errors.seek(0)
+                raise HarnessError(f"xclip failed ({done.returncode}): "
+                                   f"{errors.read().decode(errors='replace').strip()}")
         # xclip returns before its request to own the clipboard has reached the server: the
         # half that stays behind sends it once it next looks for events, which on a busy machine
         # may be after the keys that follow (a paste would insert the old clipboard, and a copy

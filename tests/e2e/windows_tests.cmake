@@ -72,9 +72,6 @@ target_link_libraries(kvotarium_solve_tool PRIVATE kvotarium_core)
 kvotarium_warnings(kvotarium_solve_tool)
 kvotarium_add_wine_test(e2e_windows_monkey windows_monkey.py
                         --solver $<TARGET_FILE:kvotarium_solve_tool> --steps 300)
-# Disabled until it passes under CTest. Run on its own, it passes the seeds that found the boxes'
-# faults and eight fresh seeds; under the windows stage's CTest it did not end within 13 minutes
-# although no monkey or program process was left (a pipe held open?). Seed 0x69185f06cd6f3d9a
-# once left an error box up after the one expected (step 90), not seen again in five replays.
+# About five minutes for 300 steps; it holds the shared desktop meanwhile.
 # `windows_monkey.py --seed S --steps N ...` (the command above) replays a seed.
-set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900 DISABLED TRUE)
+set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900)

@@ -516,18 +516,29 @@ def run_session(rng, app, solver, separator, lists, steps):
         raise HarnessError(f"exit code {code}, expected 0\n{app.diagnostics()}")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    add_program_arguments(parser)
-    parser.add_argument("--solver", required=True)
+def add_session_arguments(parser):
+    """--seed and --steps of a random session, with their defaults from the environment."""
     parser.add_argument("--seed", type=lambda text: int(text, 0),
                         default=int(os.environ.get("KVOTARIUM_MONKEY_SEED", "0"), 0) or None)
     parser.add_argument("--steps", type=int,
                         default=int(os.environ.get("KVOTARIUM_E2E_MONKEY_STEPS", "200")))
-    args = parser.parse_args()
+
+
+def session_seed(name, args):
+    """The seed asked for, or a fresh one; printed with the command line that replays it."""
     seed = args.seed if args.seed is not None else random.SystemRandom().getrandbits(63)
-    print(f"monkey: seed {seed:#x}, {args.steps} steps; replay with --seed {seed:#x} "
+    print(f"{name}: seed {seed:#x}, {args.steps} steps; replay with --seed {seed:#x} "
           f"--steps {args.steps}", flush=True)
+    return seed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    add_program_arguments(parser)
+    parser.add_argument("--solver", required=True)
+    add_session_arguments(parser)
+    args = parser.parse_args()
+    seed = session_seed("monkey", args)
     folder = tempfile.mkdtemp(prefix="kv-monkey-")
     program = use_program_arguments(args)
 

@@ -250,14 +250,9 @@ def main():
     parser.add_argument("--desktop", required=True, help="state file of wineharness.py up")
     parser.add_argument("--solver", required=True, help="path to kvotarium_solve_tool.exe")
     parser.add_argument("--version", help="the program's version (unused)")
-    parser.add_argument("--seed", type=lambda text: int(text, 0),
-                        default=int(os.environ.get("KVOTARIUM_MONKEY_SEED", "0"), 0) or None)
-    parser.add_argument("--steps", type=int,
-                        default=int(os.environ.get("KVOTARIUM_E2E_MONKEY_STEPS", "200")))
+    monkey.add_session_arguments(parser)
     args = parser.parse_args()
-    seed = args.seed if args.seed is not None else random.SystemRandom().getrandbits(63)
-    print(f"windows monkey: seed {seed:#x}, {args.steps} steps; replay with --seed {seed:#x} "
-          f"--steps {args.steps}", flush=True)
+    seed = monkey.session_seed("windows monkey", args)
     folder = tempfile.mkdtemp(prefix="kv-win-monkey-")
     return run_test("windows monkey", lambda: run(args, seed, folder),
                     lambda: shutil.rmtree(folder, ignore_errors=True),

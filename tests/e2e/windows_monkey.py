@@ -97,13 +97,29 @@ class WineMonkey(monkey.Monkey):
         self.display.click(self.window, left + 4 + self.rng.randrange(max(1, width - 24)),
                            top + height // 2)
         target = self.program.focus_of(box.name)
-        poll(f"{box.name} to take the focus", lambda: self.program.desktop.probe.ask(
-            "focus", self.program.main["hwnd"])["focus"] == target)
+        try:
+            poll(f"{box.name} to take the focus", lambda: self.program.desktop.probe.ask(
+                "focus", self.program.main["hwnd"])["focus"] == target)
+        except HarnessError as error:
+            raise HarnessError(f"{error}: {self.focus_report()}") from None
         how = self.rng.choice(["ctrl+a", "ctrl+a", "End", "Home"])
         self.display.key(how)
         {"ctrl+a": box.select_all, "End": box.end, "Home": box.home}[how]()
         self.reach_model(number, how)
         return f"click into {box.name}, {how}"
+
+    def focus_report(self):
+        """Where the focus is, for a report of a failure: the window thread's active, focused
+        and capturing windows, each named by control where it is one, and the X side."""
+        names = {}
+        for name, entry in self.program.controls().items():
+            names[entry["hwnd"]] = name
+            if entry.get("edit"):
+                names[entry["edit"]] = name + "'s edit field"
+        state = self.program.desktop.probe.ask("focus", self.program.main["hwnd"])
+        return ", ".join(f"{what} {value} ({names.get(value, 'no control')})"
+                         for what, value in state.items()) + \
+            f"; visible windows {self.program.visible_windows()}\n" + self.display.describe()
 
     def send(self, *keys):
         """monkey.Monkey.send, with each key the model follows checked as it lands."""

@@ -30,6 +30,7 @@ As a command:
 
 import argparse
 import json
+import math
 import os
 import shlex
 import signal
@@ -90,10 +91,25 @@ def split_wine_command(command):
 class SharedDisplay(VirtualDisplay):
     """The display that `wineharness.py up` started, attached to by name."""
 
+    # Windows makes a double click of two clicks within the double-click time (500 ms in a
+    # fresh prefix) and a few pixels of each other, even with the focus moved between them, and
+    # Wine's edit fields do not take the focus on one. A test's click is meant as a single click,
+    # so a click soon after another waits until it can no longer pair with it.
+    DOUBLE_CLICK_TIME = 0.5
+
     def __init__(self, name):
         super().__init__()
         self.name = name
         self.window_manager = True
+        self._last_click = -math.inf
+
+    def click(self, window, x, y):
+        # The click returned once the server had passed the press on: its time is earlier still.
+        wait = self._last_click + self.DOUBLE_CLICK_TIME + 0.05 - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
+        super().click(window, x, y)
+        self._last_click = time.monotonic()
 
     def __enter__(self):
         return self

@@ -72,10 +72,6 @@ target_link_libraries(kvotarium_solve_tool PRIVATE kvotarium_core)
 kvotarium_warnings(kvotarium_solve_tool)
 kvotarium_add_wine_test(e2e_windows_monkey windows_monkey.py
                         --solver $<TARGET_FILE:kvotarium_solve_tool> --steps 300)
-# About five minutes for 300 steps; it holds the shared desktop meanwhile. Disabled until a
-# fresh seed cannot fail it: seed 0x58dc530043b95871 timed out at step 148 waiting for ComboBox5
-# to take the focus after a click (no error box up), on a loaded machine; seed
-# 0x69185f06cd6f3d9a once left an error box up after the one expected (step 90), not seen
-# again in five replays. The boxes' known faults are fixed and their seeds pass.
+# About five minutes for 300 steps; it holds the shared desktop meanwhile.
 # `windows_monkey.py --seed S --steps N ...` (the command above) replays a seed.
-set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900 DISABLED TRUE)
+set_tests_properties(e2e_windows_monkey PROPERTIES TIMEOUT 900)

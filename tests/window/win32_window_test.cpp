@@ -686,6 +686,19 @@ TEST_F(Win32WindowTest, PasteCutAndUndoAreTheUsersEdits) {
     EXPECT_EQ(Changes, 5);
 }
 
+// The first texts are the window's, not an edit the user could take back: Ctrl+Z in a box
+// nobody has typed in leaves it as it is, as on Linux.
+TEST_F(Win32WindowTest, UndoInAFreshBoxKeepsItsFirstText) {
+    Start();
+    int Changes = 0;
+    Form->ComboBox6->OnChange = [&Changes](TObject*) { ++Changes; };
+    HWND Field = FieldOf(Form->ComboBox6);
+    Focus(Form->ComboBox6);
+    Type(u"\x1A");
+    EXPECT_EQ(TextOf(Field), u"gjerning");
+    EXPECT_EQ(Changes, 0);
+}
+
 TEST_F(Win32WindowTest, AFailingRecalculationIsReportedAndTheWindowCarriesOn) {
     Write("mengde.txt", "1\r\n2\r\n0\r\n");
     Start();

@@ -171,11 +171,7 @@ public:
         {
             const TProgramChange Quiet(FProgramChanges);
             if (WindowText(FEdit) != Shown.Text) {
-                // Replaced as an edit the field can undo (Ctrl+Z brings back the text as typed
-                // before a completion), unlike WM_SETTEXT, which empties the undo history.
-                ::SendMessageW(FEdit, EM_SETSEL, 0, -1);
-                ::SendMessageW(FEdit, EM_REPLACESEL, TRUE,
-                               reinterpret_cast<LPARAM>(Wide(Shown.Text)));
+                ReplaceFieldText(Shown.Text);
             }
             ::SendMessageW(FEdit, EM_SETSEL, static_cast<WPARAM>(Shown.Anchor), Shown.Caret);
             FParked = {};
@@ -304,6 +300,18 @@ private:
         ::SendMessageW(FEdit, EM_SETSEL, 0, 0);
         ::SendMessageW(FEdit, EM_SCROLLCARET, 0, 0);
         FParked = Shown;
+    }
+
+    void ReplaceFieldText(const std::u16string& Text) {
+        if (!FForm.Showing()) {
+            // The first text is the window's own, no edit for Ctrl+Z to take back.
+            ::SetWindowTextW(FEdit, Wide(Text));
+            return;
+        }
+        // Replaced as an edit the field can undo (Ctrl+Z brings back the text as typed before a
+        // completion), unlike WM_SETTEXT, which empties the undo history.
+        ::SendMessageW(FEdit, EM_SETSEL, 0, -1);
+        ::SendMessageW(FEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(Text)));
     }
 
     // The list's current row is the selected entry, whatever the native box chose.

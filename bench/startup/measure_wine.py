@@ -4,7 +4,9 @@
 
 A second baseline, the same window with the program's manifest (baseline_label_win32_v6.exe),
 loads the common controls 6 as the program must: the ratio against it leaves out what is
-Windows' own part of that cost.
+Windows' own part of that cost. A third, the program's twelve standard controls with its font
+and manifest and nothing of ours (baseline_controls_win32.exe), is what the system itself takes
+for such a window: the ratio against it is what the program adds.
 
     python3 bench/startup/measure_wine.py [--build build/windows] [--runs 20]
 
@@ -16,8 +18,9 @@ folder), so that neither pays for starting Wine's desktop process.
 - Time to the mapped window: startup_probe (built here from startup_probe.cpp) starts the
   program through Wine's loader and waits for the first window mapped on the display; it also
   gives the peak resident memory of the process (Wine and its libraries included) and its CPU
-  time. Runs alternate between the programs, so that a load on the machine hits both
-  alike; medians are shown. The program runs in a folder where its four lists exist (the
+  time. Runs alternate between the programs, so that a load on the machine hits them
+  alike; medians are shown, and for the time also the median of each round's own ratios, which
+  a changing load sways less. The program runs in a folder where its four lists exist (the
   first start creates them), as a user's second start finds them.
 - Working set: GetProcessMemoryInfo of the running program, through our probe, a second after
   its window appeared.
@@ -82,10 +85,12 @@ def main():
     program = find(build, "kvotarium.exe")
     baseline = find(build, "baseline_label_win32.exe")
     baseline_v6 = find(build, "baseline_label_win32_v6.exe")
+    controls = find(build, "baseline_controls_win32.exe")
     probe_exe = find(build, "winprobe.exe")
     wine = wine_command(build)
 
-    built = {"baseline": baseline, "baseline_v6": baseline_v6, "program": program}
+    built = {"baseline": baseline, "baseline_v6": baseline_v6, "controls": controls,
+             "program": program}
     names = list(built)
     sizes = {name: os.path.getsize(path) for name, path in built.items()}
     stripped = {}
@@ -131,7 +136,7 @@ def main():
 
             memory = {name: working_set(desktop, desktop.loader, env, executable, cwd, caption)
                       for (name, executable, cwd), caption
-                      in zip(cases, ("Baseline", "Baseline", "Kvotarium"))}
+                      in zip(cases, ("Baseline", "Baseline", "Reference", "Kvotarium"))}
             desktop.probe.close()
         finally:
             wineharness.desktop_down(state)
@@ -143,13 +148,16 @@ def main():
     print(f"Wine: {subprocess.run(desktop.loader + ['--version'], capture_output=True, text=True).stdout.strip()}"
           f", {args.runs} alternating runs each, medians")
     print(f"baseline    {built['baseline']}\nbaseline v6 {built['baseline_v6']}\n"
-          f"program     {built['program']}\n(all measured stripped; v6: with the program's "
-          "manifest, common controls 6)")
-    print("                        baseline     baseline v6  kvotarium    ratio  ratio to v6")
+          f"controls    {built['controls']}\nprogram     {built['program']}\n"
+          "(all measured stripped; v6: the one-label window with the program's manifest, "
+          "common controls 6;\n controls: the program's twelve standard controls, font and "
+          "manifest, nothing of ours)")
+    print("                       baseline  baseline v6     controls    kvotarium   ratio "
+          "to v6 to controls")
 
-    def row(label, b, v, p, unit):
-        print(f"{label:22} {b:8.1f} {unit:3} {v:8.1f} {unit:3} {p:8.1f} {unit:3} "
-              f"{p / b:6.2f}x {p / v:8.2f}x")
+    def row(label, b, v, c, p, unit):
+        print(f"{label:22} {b:6.1f} {unit:3} {v:8.1f} {unit:3} {c:8.1f} {unit:3} "
+              f"{p:8.1f} {unit:3} {p / b:5.2f}x {p / v:5.2f}x {p / c:5.2f}x")
 
     for label, column, scale, unit in (("time to mapped window", 0, 1000, "ms"),
                                        ("CPU time until then", 2, 1000, "ms"),
@@ -158,11 +166,17 @@ def main():
     row("working set", *(memory[name]["working_set"] / 2**20 for name in names), "MiB")
     for label, figures_of in ((".exe size as built", sizes), (".exe size stripped", stripped)):
         row(label, *(figures_of[name] / 1024 for name in names), "KiB")
+
+    def round_ratio(against):
+        return statistics.median(p[0] / a[0] for p, a in zip(figures["program"],
+                                                             figures[against]))
+    print(f"time, median of the rounds' own ratios: {round_ratio('baseline'):.2f}x the "
+          f"one-label window, {round_ratio('baseline_v6'):.2f}x with common controls 6, "
+          f"{round_ratio('controls'):.2f}x the twelve controls")
     ratio = median("program", 0) / median("baseline", 0)
     print(f"goal: time within 1.3x of the one-label window: {ratio:.2f}x, "
-          f"{'met' if ratio <= 1.3 else 'NOT met'} "
-          f"({median('program', 0) / median('baseline_v6', 0):.2f}x of the one with "
-          "common controls 6)")
+          f"{'met' if ratio <= 1.3 else 'NOT met'} (the twelve controls alone: "
+          f"{median('controls', 0) / median('baseline', 0):.2f}x)")
 
 
 if __name__ == "__main__":

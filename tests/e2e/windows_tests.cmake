@@ -63,6 +63,12 @@ set_source_files_properties(${kvotarium_baseline_v6_rc} PROPERTIES
 add_executable(baseline_label_win32_v6 WIN32
                ${PROJECT_SOURCE_DIR}/bench/startup/baseline_label_win32.cpp ${kvotarium_baseline_v6_rc})
 kvotarium_warnings(baseline_label_win32_v6)
+# The program's twelve standard controls, font and manifest with nothing of ours: what the
+# system itself takes for such a window, beside the program.
+add_executable(baseline_controls_win32 WIN32
+               ${PROJECT_SOURCE_DIR}/bench/startup/baseline_controls_win32.cpp ${kvotarium_baseline_v6_rc})
+target_link_libraries(baseline_controls_win32 PRIVATE comctl32)
+kvotarium_warnings(baseline_controls_win32)
 
 # Random user sessions (windows_monkey.py, the X-server monkey of monkey.py with every key
 # checked through the probe), against the core's own worked solutions through solve_tool, which

@@ -104,7 +104,7 @@ class SharedDisplay(VirtualDisplay):
         self._last_click = -math.inf
 
     def click(self, window, x, y):
-        # The click returned once the server had passed the press on: its time is earlier still.
+        # The press reached the server before click returned, so timing from then errs safe.
         wait = self._last_click + self.DOUBLE_CLICK_TIME + 0.05 - time.monotonic()
         if wait > 0:
             time.sleep(wait)

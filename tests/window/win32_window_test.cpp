@@ -208,6 +208,27 @@ protected:
         Pump();
     }
 
+    // The highlighted part of an edit field: its start and end (no real ends if it says none).
+    static std::pair<DWORD, DWORD> HighlightOf(HWND Field) {
+        DWORD Start = MAXDWORD;
+        DWORD End = MAXDWORD;
+        ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
+                       reinterpret_cast<LPARAM>(&End));
+        return {Start, End};
+    }
+
+    // A click on a box's arrow; Press WM_LBUTTONDBLCLK makes it the second of a double click.
+    void ClickArrow(HWND Box, UINT Press = WM_LBUTTONDOWN) {
+        COMBOBOXINFO Info{};
+        Info.cbSize = sizeof Info;
+        ::GetComboBoxInfo(Box, &Info);
+        const LPARAM At = MAKELPARAM((Info.rcButton.left + Info.rcButton.right) / 2,
+                                     (Info.rcButton.top + Info.rcButton.bottom) / 2);
+        ::PostMessageW(Box, Press, MK_LBUTTON, At);
+        ::PostMessageW(Box, WM_LBUTTONUP, 0, At);
+        Pump();
+    }
+
     // Drops the list down and clicks entry Index with the mouse.
     void PickWithMouse(const TComboBox* Box, int Index) {
         HWND Combo = Win32Window(Box);
@@ -462,23 +483,6 @@ TEST_F(Win32WindowTest, TheOpenedListStartsAtTheSelectedEntryAndReturnAlonePicks
     HWND Field = FieldOf(Form->ComboBox2);
     int Changes = 0;
     Form->ComboBox2->OnChange = [&Changes](TObject*) { ++Changes; };
-    const auto Highlight = [Field] {
-        DWORD Start = 0;
-        DWORD End = 0;
-        ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
-                       reinterpret_cast<LPARAM>(&End));
-        return std::make_pair(Start, End);
-    };
-    const auto ClickArrow = [this, Box] {
-        COMBOBOXINFO Info{};
-        Info.cbSize = sizeof Info;
-        ::GetComboBoxInfo(Box, &Info);
-        const LPARAM At = MAKELPARAM((Info.rcButton.left + Info.rcButton.right) / 2,
-                                     (Info.rcButton.top + Info.rcButton.bottom) / 2);
-        ::PostMessageW(Box, WM_LBUTTONDOWN, MK_LBUTTON, At);
-        ::PostMessageW(Box, WM_LBUTTONUP, 0, At);
-        Pump();
-    };
     const std::vector<std::pair<const char*, std::function<void()>>> Openings = {
         {"Alt+Down",
          [this] {
@@ -486,7 +490,7 @@ TEST_F(Win32WindowTest, TheOpenedListStartsAtTheSelectedEntryAndReturnAlonePicks
              Pump();
          }},
         {"F4", [this] { Key(VK_F4); }},
-        {"a click on the arrow", ClickArrow},
+        {"a click on the arrow", [this, Box] { ClickArrow(Box); }},
     };
     struct TStart {
         const char* Name;
@@ -511,13 +515,13 @@ TEST_F(Win32WindowTest, TheOpenedListStartsAtTheSelectedEntryAndReturnAlonePicks
             From.Reach();
             ASSERT_EQ(TextOf(Field), From.Text);
             ASSERT_EQ(Form->ComboBox2->ItemIndex(), From.Index);
-            const auto Before = Highlight();
+            const auto Before = HighlightOf(Field);
             const int ChangesBefore = Changes;
 
             Open();
             ASSERT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
             EXPECT_EQ(TextOf(Field), From.Text);
-            EXPECT_EQ(Highlight(), Before);
+            EXPECT_EQ(HighlightOf(Field), Before);
             EXPECT_EQ(::SendMessageW(Box, CB_GETCURSEL, 0, 0), From.Index);
             EXPECT_EQ(Form->ComboBox2->ItemIndex(), From.Index);
             Key(VK_RETURN);
@@ -539,18 +543,11 @@ TEST_F(Win32WindowTest, TheOpenedListStartsAtTheSelectedEntryAndReturnAlonePicks
 
     // A second click on the arrow soon after the first comes as a double click, and opens the
     // list again all the same.
-    ClickArrow();
+    ClickArrow(Box);
     ASSERT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
     Key(VK_ESCAPE);
     ASSERT_FALSE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
-    COMBOBOXINFO Info{};
-    Info.cbSize = sizeof Info;
-    ::GetComboBoxInfo(Box, &Info);
-    const LPARAM At = MAKELPARAM((Info.rcButton.left + Info.rcButton.right) / 2,
-                                 (Info.rcButton.top + Info.rcButton.bottom) / 2);
-    ::PostMessageW(Box, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
-    ::PostMessageW(Box, WM_LBUTTONUP, 0, At);
-    Pump();
+    ClickArrow(Box, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(::SendMessageW(Box, CB_GETDROPPEDSTATE, 0, 0));
     Key(VK_ESCAPE);
 }
@@ -592,10 +589,7 @@ TEST_F(Win32WindowTest, AListKeyAtEitherEndPicksNothing) {
         EXPECT_EQ(TextOf(Field), Case.Text);
         EXPECT_EQ(Form->ComboBox2->ItemIndex(), Case.Index);
         EXPECT_EQ(::SendMessageW(Box, CB_GETCURSEL, 0, 0), Case.Index);
-        DWORD Start = 1;
-        DWORD End = 0;
-        ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
-                       reinterpret_cast<LPARAM>(&End));
+        const auto [Start, End] = HighlightOf(Field);
         EXPECT_EQ(Start, 0U);
         EXPECT_EQ(End, Case.Text.size());
         EXPECT_EQ(Changes, Before);
@@ -615,10 +609,7 @@ TEST_F(Win32WindowTest, TypingCompletesFromTheListAndBackspaceTakesTheCompletion
 
     Type(u"k");
     EXPECT_EQ(TextOf(Field), u"kvinner");
-    DWORD Start = 0;
-    DWORD End = 0;
-    ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
-                   reinterpret_cast<LPARAM>(&End));
+    const auto [Start, End] = HighlightOf(Field);
     EXPECT_EQ(Start, 1U);
     EXPECT_EQ(End, 7U);
     EXPECT_EQ(Form->ComboBox2->ItemIndex(), 0);
@@ -644,9 +635,8 @@ TEST_F(Win32WindowTest, TypingCompletesFromTheListAndBackspaceTakesTheCompletion
 
     // Ctrl+A highlights all; Delete removes it as an edit of the user's.
     Type(u"\x01");
-    ::SendMessageW(Field, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
-                   reinterpret_cast<LPARAM>(&End));
-    EXPECT_EQ(End - Start, 3U);
+    const auto [AllStart, AllEnd] = HighlightOf(Field);
+    EXPECT_EQ(AllEnd - AllStart, 3U);
     Key(VK_DELETE);
     EXPECT_EQ(TextOf(Field), u"");
     EXPECT_EQ(Changes, 5);

@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -358,21 +359,43 @@ TEST(Button, UserClickGoesThroughTheReport) {
     EXPECT_EQ(Report.Failures[0].Class, "EZeroDivide");
 }
 
-// The letter-case tables are Unicode's, as Qt has them: every code point maps as Qt maps it.
+// The letter-case tables against Qt's own mappings (QChar), code point by code point. Debian 12's
+// Qt 6.4 has Unicode 14.0 (QChar::currentUnicodeVersion() is QChar::Unicode_14_0), the table
+// Debian 12's unicode-data, Unicode 15.0, which changed no case mapping: every code point agrees,
+// with no exception. (Qt keeps "İ", U+0130, as the table does; see letter_case.h.)
 TEST(LetterCase, AgreesWithQtForEveryCodePoint) {
-    int FoldMismatches = 0;
-    int LowerMismatches = 0;
+    // How many code points differ, and the first of them with both mappings.
+    struct Mismatches {
+        int Count = 0;
+        QString First;
+
+        void Note(char32_t CodePoint, char32_t Ours, char32_t Qts) {
+            if (Ours != Qts && Count++ == 0) {
+                First = QString::asprintf("U+%04X: ours U+%04X, Qt's U+%04X",
+                                          static_cast<unsigned>(CodePoint),
+                                          static_cast<unsigned>(Ours), static_cast<unsigned>(Qts));
+            }
+        }
+    };
+    Mismatches Fold;
+    Mismatches Lower;
     for (char32_t C = 0; C < 0x110000; ++C) {
         if (C < 0x10000) {
             const auto Unit = static_cast<char16_t>(C);
-            FoldMismatches += FoldCaseUnit(Unit) != QChar(Unit).toCaseFolded().unicode() ? 1 : 0;
+            Fold.Note(C, FoldCaseUnit(Unit), QChar(Unit).toCaseFolded().unicode());
         }
         if (C < 0xD800 || C > 0xDFFF) {
-            LowerMismatches += LowerCase(C) != QChar::toLower(C) ? 1 : 0;
+            Lower.Note(C, LowerCase(C), QChar::toLower(C));
         }
     }
-    EXPECT_EQ(FoldMismatches, 0);
-    EXPECT_EQ(LowerMismatches, 0);
+    const std::string QtsUnicode =
+        QChar::currentUnicodeVersion() == QChar::Unicode_14_0
+            ? "14.0"
+            : "QChar::UnicodeVersion " + std::to_string(QChar::currentUnicodeVersion());
+    EXPECT_EQ(Fold.Count, 0) << "case folding; the first: " << Fold.First.toStdString()
+                             << " (Qt's Unicode is " << QtsUnicode << ")";
+    EXPECT_EQ(Lower.Count, 0) << "lower case; the first: " << Lower.First.toStdString()
+                              << " (Qt's Unicode is " << QtsUnicode << ")";
 }
 
 } // namespace

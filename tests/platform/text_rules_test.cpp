@@ -36,6 +36,7 @@ TEST(LetterCase, FoldsAndLowerCasesBeyondAscii) {
     }
     EXPECT_EQ(LowerCase(u"ÅRSTALL ÆØÅ"), u"årstall æøå");
     EXPECT_EQ(LowerCase(u"ς"), u"ς") << "lower case is no folding";
+    EXPECT_EQ(LowerCase(u"İI"), u"İi") << "İ keeps its case: plain i would lose its dot";
     EXPECT_EQ(LowerCase(u"\U00010400x"), u"\U00010428x") << "a surrogate pair is one letter";
     EXPECT_EQ(LowerCase(u"\xD801Q"), u"\xD801q") << "a lone surrogate is kept";
 }

@@ -4,6 +4,7 @@
 #include "platform/components/letter_case.h"
 #include "platform/shell/title.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -45,6 +46,7 @@ TEST(Title, IsTheExecutablesNameCutAtTheFirstFullStopAndLowerCasedAfterItsFirstC
         std::u16string Path;
         std::u16string Title;
     };
+    // Every system's rows, written with "/" and run with the system's separator.
     // path                                  title
     const Row Rows[] = {
         {u"/usr/bin/kvotarium", u"kvotarium"},
@@ -53,20 +55,31 @@ TEST(Title, IsTheExecutablesNameCutAtTheFirstFullStopAndLowerCasedAfterItsFirstC
         {u"/home/u/my.tool.exe", u"my"},
         {u"/home/u.v/KvoTarium", u"Kvotarium"}, // a full stop in a folder name does not count
         {u"kvotarium", u"kvotarium"},           // no folder at all
-        {u"/home/u/ÅRSTALL.x", u"Årstall"},     // the system's lower-case mapping, not ASCII's
+        {u"/home/u/ÅRSTALL.x", u"Årstall"},     // Unicode's lower-case mapping, not ASCII's
+        {u"/x/ΑΒΓ.exe", u"Αβγ"},
         {u"/home/u/.hidden", u""},
         {u"/home/u/", u""},
         {u"", u""},
         // A first character outside the Basic Multilingual Plane keeps both its UTF-16 units.
         {u"/x/\U0001D400BC.d", u"\U0001D400bc"},
+    };
+    // Rows of this system's own, run as written.
+    const Row SystemRows[] = {
 #ifdef _WIN32
         {u"C:\\Program Files\\Kvotarium\\KVOTARIUM.EXE", u"Kvotarium"},
-        {u"C:\\a.b\\kvotarium.exe", u"kvotarium"},
+        {u"C:/x/forward.exe", u"C:/x/forward"}, // only a backslash divides
 #else
         {u"/home/u/a\\B.x", u"a\\b"}, // a backslash is part of a Linux file name
 #endif
     };
-    for (const Row& R : Rows) {
+    for (Row R : Rows) {
+#ifdef _WIN32
+        std::replace(R.Path.begin(), R.Path.end(), u'/', u'\\');
+#endif
+        EXPECT_EQ(TitleFromExecutablePath(R.Path), R.Title)
+            << std::string(R.Path.begin(), R.Path.end());
+    }
+    for (const Row& R : SystemRows) {
         EXPECT_EQ(TitleFromExecutablePath(R.Path), R.Title)
             << std::string(R.Path.begin(), R.Path.end());
     }

@@ -2,13 +2,11 @@
 // The application object's Win32 side: the hidden application window (the regional settings'
 // broadcast, the session's end, the owner of a box while no window is active), the message
 // loop with the dialog keys (Tab, Shift+Tab), and the tear-down. Also the shell's other
-// system functions: the decimal symbol, the executable's path and the session's end.
+// system functions: the decimal symbol and the session's end.
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
 #include "platform/shell/fpu.h"
 #include "platform/shell/session_end.h"
-#include "platform/shell/title.h"
-#include "platform/win32/module_title.h"
 #include "platform/win32/regional_settings.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_backend.h"
@@ -214,10 +212,6 @@ TDecimalSeparatorReader SetDecimalSeparatorReader(TDecimalSeparatorReader Reader
 
 HWND Win32ApplicationWindow() {
     return TheApplicationWindow;
-}
-
-std::u16string RunningExecutablePath() {
-    return RunningModulePath();
 }
 
 void WatchSessionEnd(std::function<void()> OnEnd) {

@@ -4,6 +4,7 @@
 
 #include "wordlists/list_files.h"
 
+#include "core/unicode.h"
 #include "wordlists/decode.h"
 
 #include <cerrno>
@@ -205,8 +206,8 @@ EInOutError InOutErrorFor(int Code, const std::string& Name) {
         return {u"Disk full", Code};
     case ENOENT:
     case ENOTDIR:
-        return {u"Cannot create file \"" + DecodeUtf8Leniently(FullPathOf(Name)) + u"\". " +
-                    Ascii(SystemErrorText(Code)),
+        return {u"Cannot create file \"" + unicode::DecodeUtf8Leniently(FullPathOf(Name)) +
+                    u"\". " + Ascii(SystemErrorText(Code)),
                 Code};
     default:
         return {u"I/O error " + Ascii(std::to_string(Code)), Code};
@@ -214,8 +215,8 @@ EInOutError InOutErrorFor(int Code, const std::string& Name) {
 }
 
 EFOpenError FOpenErrorFor(const std::string& Name, std::string_view Reason) {
-    return EFOpenError(u"Cannot open file \"" + DecodeUtf8Leniently(FullPathOf(Name)) + u"\". " +
-                       DecodeUtf8Leniently(Reason));
+    return EFOpenError(u"Cannot open file \"" + unicode::DecodeUtf8Leniently(FullPathOf(Name)) +
+                       u"\". " + unicode::DecodeUtf8Leniently(Reason));
 }
 
 // --- Existence test -----------------------------------------------------------------------

@@ -187,6 +187,10 @@ void TComboBox::UserPicked(int Index) {
     Show(ComboRules::Pick(State(), Index, FItems.Entries()));
 }
 
+void TComboBox::UserSelectAll() {
+    Show(ComboRules::SelectAll(State()));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEdit::TEdit(TForm* Parent) : TControl(Parent) {

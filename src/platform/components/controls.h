@@ -228,6 +228,9 @@ public:
     void UserEdited();
     // The user picked entry Index from the list (mouse, keys, wheel, the opened list).
     void UserPicked(int Index);
+    // Select-all (Ctrl+A, for a backend whose field does not do it itself): the whole text
+    // highlighted, caret at its end. Fires nothing.
+    void UserSelectAll();
 
 private:
     friend class TComboBoxItems;

@@ -66,7 +66,7 @@ public:
 // Page Up/Down and Home/End on the closed box, the opened list with F4 or Alt+Down, the wheel)
 // -> UserPicked, after the field shows the entry. Enter does nothing; Escape and Tab keep their
 // usual meaning. A backend that does not let its field edit itself reports Delete, paste and
-// cut through UserDelete, UserPaste and UserCut instead.
+// cut through UserDelete, UserPaste and UserCut instead, and Ctrl+A through UserSelectAll.
 class TComboBoxPeer : public TControlPeer {
 public:
     // What the text field shows now: text, highlight and caret.

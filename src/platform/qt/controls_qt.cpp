@@ -112,8 +112,8 @@ QPalette::ColorRole RoleOf(TColor Color) {
 
 // ---------------------------------------------------------------------------------------------
 // The drop-down button 17 pixels wide, border included, as Windows draws it at 96 dpi, in place of
-// the style's wider one: the quantity boxes are 62 pixels wide, and with the wider button their
-// text field cuts off the initial text "mengde".
+// the style's wider one, so that a box's text field is as wide as on Windows: with the wider
+// button a narrow box cuts off a text that Windows shows whole.
 class TComboBoxStyle : public QProxyStyle {
 public:
     static constexpr int ButtonWidth = 17;

@@ -3,10 +3,10 @@
 // failure report. Initialize, Run and the rest are the backend's.
 #include "platform/shell/application.h"
 
+#include "core/unicode.h"
 #include "platform/shell/fpu.h"
 #include "platform/shell/message_box.h"
 #include "platform/shell/title.h"
-#include "wordlists/decode.h"
 
 #include <cstdio>
 #include <new>
@@ -52,7 +52,7 @@ void TApplication::HandleException(const std::exception_ptr& Failure) {
     } catch (const std::bad_alloc&) {
         ShowException(EOutOfMemory(u"Out of memory"));
     } catch (const std::exception& E) {
-        ShowException(Exception(kvotarium::wordlists::DecodeUtf8Leniently(E.what())));
+        ShowException(Exception(kvotarium::unicode::DecodeUtf8Leniently(E.what())));
     } catch (...) {
         ShowException(Exception(u"Exception of unknown type"));
     }

@@ -139,8 +139,8 @@ public:
     }
 
     void FontChanged() override {
-        // The font's own margins leave the 62-pixel quantity boxes too little room for their
-        // initial text "mengde"; the box's own border gives the text room enough.
+        // The font's own margins would take their room from the text of a narrow box; the box's
+        // own border keeps the text off its edge.
         ::SendMessageW(FEdit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, 0));
         Layout();
     }
@@ -289,9 +289,9 @@ private:
     }
 
     // A box without the focus shows its text from the start, as far as it fits (the caret at
-    // the end of a long text would scroll its start out of sight: the quantity boxes are too
-    // narrow for "mengde" in Wine's metrics). The highlight and caret are kept aside for Field:
-    // a box that takes the focus highlights its whole text anyway.
+    // the end of a text wider than the field would scroll its start out of sight). The
+    // highlight and caret are kept aside for Field: a box that takes the focus highlights its
+    // whole text anyway.
     void ShowStartWhenUnfocused() {
         if (::GetFocus() == FEdit) {
             return;
@@ -387,8 +387,8 @@ private:
     LRESULT EditMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
         if (Message == WM_KILLFOCUS) {
             // The caret left at the end of a text wider than the field (the first text, or a
-            // short one typed over it) keeps the field scrolled past the text's start, and a
-            // narrow quantity box shows nothing at all.
+            // short one typed over it) keeps the field scrolled past the text's start, and a box
+            // narrower than a short text shows nothing of it at all.
             const LRESULT Result = ::DefSubclassProc(Window, Message, WParam, LParam);
             const TProgramChange Quiet(FProgramChanges);
             FParked = {};
@@ -405,7 +405,7 @@ private:
                 FBox.UserBackspace();
                 return 0;
             case 0x01: // Ctrl+A
-                ShowField(ComboRules::SelectAll({Field(), FBox.ItemIndex()}).State.Field);
+                FBox.UserSelectAll();
                 return 0;
             case VK_RETURN:
             case VK_ESCAPE:
@@ -483,8 +483,10 @@ private:
             // arrow soon after the first would leave the list as it is.
             return ::DefSubclassProc(Window, WM_LBUTTONDOWN, WParam, LParam);
         case WM_KV_RESHOW:
+            // The field's own text back, and the whole of it highlighted, as the key left it.
             FReshowPosted = false;
-            ShowField(ComboRules::SelectAll({FReshow, FIndex}).State.Field);
+            ShowField(FReshow);
+            FBox.UserSelectAll();
             return 0;
         default:
             return ::DefSubclassProc(Window, Message, WParam, LParam);

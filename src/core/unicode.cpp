@@ -19,12 +19,8 @@ std::u16string DecodeUtf8Leniently(std::string_view Bytes) {
         if (Length == 0) {
             Text += u'\uFFFD';
             ++I;
-        } else if (C < 0x10000) {
-            Text += static_cast<char16_t>(C);
-            I += Length;
         } else {
-            Text += static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
-            Text += static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
+            AppendUtf16(C, Text);
             I += Length;
         }
     }

@@ -34,6 +34,17 @@ constexpr char32_t CodePointOfPair(char16_t High, char16_t Low) noexcept {
     return 0x10000 + ((char32_t{High} - 0xD800) << 10) + (char32_t{Low} - 0xDC00);
 }
 
+// Appends the code point C (not a surrogate, at most U+10FFFF) to Text: one unit, or a pair
+// beyond the Basic Multilingual Plane.
+inline void AppendUtf16(char32_t C, std::u16string& Text) {
+    if (C < 0x10000) {
+        Text += static_cast<char16_t>(C);
+    } else {
+        Text += static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
+        Text += static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
+    }
+}
+
 // The one character of the multi-byte UTF-8 sequence that starts at In[0] (a lead byte of 80 or
 // above; Size bytes readable) into C. Returns the sequence's length, 2 to 4, or 0 when it is
 // ill-formed: a stray continuation byte, an overlong form, an encoded surrogate, a value above

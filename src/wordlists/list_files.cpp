@@ -130,8 +130,7 @@ std::string EncodeWindows1252(std::u16string_view Text) {
                 break;
             }
         }
-        if (Found == '?' && C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() &&
-            Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
+        if (Found == '?' && unicode::IsPairAt(Text, I)) {
             ++I; // one character, one default character
         }
         Bytes += Found;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Letter case and the default title, without any toolkit.
+// Letter case, the default title, the decimal separator and what counts as typed text, without
+// any toolkit.
 
+#include "platform/components/combo_rules.h"
 #include "platform/components/letter_case.h"
+#include "platform/shell/decimal_symbol.h"
 #include "platform/shell/title.h"
 
 #include <algorithm>
@@ -82,5 +85,54 @@ TEST(Title, IsTheExecutablesNameCutAtTheFirstFullStopAndLowerCasedAfterItsFirstC
     for (const Row& R : SystemRows) {
         EXPECT_EQ(TitleFromExecutablePath(R.Path), R.Title)
             << std::string(R.Path.begin(), R.Path.end());
+    }
+}
+
+TEST(DecimalSeparatorOf, IsTheSymbolWhenItIsOneUnitElseAFullStop) {
+    struct Row {
+        std::u16string Symbol;
+        char16_t Separator;
+    };
+    // symbol                 separator
+    const Row Rows[] = {
+        {u",", u','},           // nb-NO
+        {u".", u'.'},           // en-US
+        {u"\u00b7", u'\u00b7'}, // any one character: a middle dot
+        {u"", u'.'},            // none at all
+        {u"<>", u'.'},          // two characters
+        {u"\U0001D7CE", u'.'},  // one character, but two units
+        {u"\xD800", u'.'},      // half a pair
+    };
+    for (const Row& R : Rows) {
+        EXPECT_EQ(DecimalSeparatorOf(R.Symbol), R.Separator) << R.Symbol.size() << " units";
+    }
+}
+
+TEST(ComboRules, TypedTextIsAnyTextWithoutControlCharactersOrHalfPairs) {
+    struct Row {
+        std::u16string Text;
+        bool Typed;
+    };
+    // text                          typed
+    const Row Rows[] = {
+        {u"k", true},
+        {u"Å", true},
+        {u" ", true},                          // a space is typed
+        {u"\U0001F600", true},                 // a pair is one character
+        {u"\U0001F468\u200D\U0001F469", true}, // a joiner inside an emoji sequence
+        {u"\uE000", true},                     // private use
+        {u"", false},
+        {u"\t", false},      // Tab
+        {u"\x1B", false},    // Escape
+        {u"\x01", false},    // Ctrl+A
+        {u"\x7F", false},    // Delete, Ctrl+Backspace
+        {u"\x85", false},    // a C1 control
+        {u"\xD83D", false},  // the first half of a pair alone
+        {u"a\xDE00", false}, // the second half alone
+    };
+    for (const Row& R : Rows) {
+        EXPECT_EQ(ComboRules::IsTypedText(R.Text), R.Typed)
+            << R.Text.size() << " units, first "
+            << static_cast<int>(R.Text.empty() ? 0 : R.Text[0]);
     }
 }

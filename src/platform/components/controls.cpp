@@ -152,6 +152,9 @@ void TComboBox::Change() {
 }
 
 bool TComboBox::UserTyped(std::u16string_view Typed) {
+    if (!ComboRules::IsTypedText(Typed)) {
+        return false;
+    }
     const TComboOutcome Outcome = ComboRules::TypeText(State(), Typed, FItems.Entries());
     if (!Outcome.Completed) {
         return false;

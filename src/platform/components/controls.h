@@ -175,8 +175,8 @@ private:
 
 // An editable drop-down box (csDropDown) whose typing, selection and change events are ours
 // (platform/components/combo_rules.h), not the native control's: the native completion is off,
-// nothing is inserted into the list on Enter, and the list is never sorted. Up to 8 entries
-// show at a time in the opened list.
+// nothing is inserted into the list on Enter, and the list is never sorted. Up to DropDownCount
+// entries show at a time in the opened list.
 //
 // OnChange fires after a pick, after every edit of the text, after Backspace, and after a
 // completion that selected another entry than before or changed the text shown; never for
@@ -185,6 +185,9 @@ class TComboBox : public TControl {
 public:
     explicit TComboBox(TForm* Parent);
     ~TComboBox() override;
+
+    // How many entries the opened list shows at a time; a longer list scrolls.
+    static constexpr int DropDownCount = 8;
 
     // The whole text shown in the box's text field.
     std::u16string Text() const;
@@ -210,9 +213,10 @@ public:
     // row) and then, when the rules say so, fires OnChange through Dispatch.
 
     // A typed character, the text of one key, or an input method's commit. Returns true when a
-    // completion used it up. Returns false, having changed nothing, when no entry begins with
-    // the candidate: the backend then lets its text field insert the text as usual (so the
-    // field's own undo history keeps the keystroke) and reports that through UserEdited.
+    // completion used it up. Returns false, having changed nothing, when the text is no typed
+    // text (ComboRules::IsTypedText: a control character is a key) or no entry begins with the
+    // candidate: the backend then lets its text field handle the key as usual (so the field's
+    // own undo history keeps the keystroke) and reports an edit through UserEdited.
     bool UserTyped(std::u16string_view Typed);
     // Backspace: the peer performs its field's own Backspace (TComboBoxPeer::Backspace).
     void UserBackspace();

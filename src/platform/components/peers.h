@@ -58,12 +58,13 @@ public:
 // An editable drop-down box. Its native completion, insert-on-Enter, sorting and any lookup of
 // the text in the list (on Enter, on leaving the field) are off: the rules are the component's.
 //
-// Input to report to the component (TComboBox): a printable character typed without Ctrl, Alt
-// or Meta, or an input method's plain commit -> UserTyped (when it returns false, let the field
-// insert it); Backspace without modifiers -> UserBackspace; any other edit of the text by the
-// user that the field makes itself (Delete, paste, cut, undo, redo, Ctrl+Backspace, the context
-// menu) -> UserEdited, after the field has changed; a pick from the list (the mouse, Up/Down,
-// Page Up/Down and Home/End on the closed box, the opened list with F4 or Alt+Down, the wheel)
+// Input to report to the component (TComboBox): a character typed without Ctrl, Alt or Meta, or
+// an input method's plain commit -> UserTyped, which decides what counts as typed text
+// (ComboRules::IsTypedText) and, when it returns false, leaves the key to the field; Backspace
+// without modifiers -> UserBackspace; any other edit of the text by the user that the field makes
+// itself (Delete, paste, cut, undo, redo, Ctrl+Backspace, the context menu) -> UserEdited, after
+// the field has changed; a pick from the list (the mouse, Up/Down, Page Up/Down and Home/End on the
+// closed box, the opened list with F4 or Alt+Down, the wheel)
 // -> UserPicked, after the field shows the entry. Enter does nothing; Escape and Tab keep their
 // usual meaning. A backend that does not let its field edit itself reports Delete, paste and
 // cut through UserDelete, UserPaste and UserCut instead, and Ctrl+A through UserSelectAll.

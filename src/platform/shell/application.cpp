@@ -6,6 +6,7 @@
 #include "core/unicode.h"
 #include "platform/shell/fpu.h"
 #include "platform/shell/message_box.h"
+#include "platform/shell/session_end.h"
 #include "platform/shell/title.h"
 
 #include <cstdio>
@@ -16,6 +17,49 @@ TApplication Application;
 TApplication::TApplication() {
     ResetFloatingPointUnit();
     Title = TitleFromExecutablePath(RunningExecutablePath());
+}
+
+TApplication::~TApplication() {
+    // Run tears the toolkit down in order; a program that never ran the loop (a test) leaves it.
+    static TToolkit* const LeftToTheEndOfTheProcess = FToolkit.release();
+    (void)LeftToTheEndOfTheProcess;
+}
+
+void TApplication::Initialize() {
+    if (FToolkit) {
+        return;
+    }
+    StartToolkit();
+    SetExceptionReport([this](const std::exception_ptr& Failure) { HandleException(Failure); });
+    // The session's request to end (logout, kill) ends the program as closing its window does:
+    // every event loop ends, an error box's included, and Run does not start another.
+    WatchSessionEnd([this] {
+        FEndRequested = true;
+        EndEventLoop();
+    });
+    ResetFloatingPointUnit();
+}
+
+void TApplication::Run() {
+    if (FMainForm == nullptr || FEndRequested) {
+        Finalize();
+        return;
+    }
+    FMainForm->Show();
+    for (;;) {
+        try {
+            RunEventLoop();
+            break;
+        } catch (...) {
+            // A failure out of the loop itself rather than out of an event: report it and go
+            // on with the loop as long as the main form is up.
+            HandleException(std::current_exception());
+            if (FMainForm == nullptr || !FMainForm->Showing() || FEndRequested) {
+                break;
+            }
+        }
+    }
+    Finalize();
 }
 
 void TApplication::AdoptForm(TForm* Form) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/shell/title.h"
 
+#include "core/unicode.h"
 #include "platform/components/letter_case.h"
 
 std::u16string TitleFromExecutablePath(std::u16string_view Path) {
@@ -20,9 +21,6 @@ std::u16string TitleFromExecutablePath(std::u16string_view Path) {
         return {};
     }
     // 3. Lower case after the first character.
-    const std::size_t FirstLength = Name.size() > 1 && Name[0] >= 0xD800 && Name[0] <= 0xDBFF &&
-                                            Name[1] >= 0xDC00 && Name[1] <= 0xDFFF
-                                        ? 2
-                                        : 1;
+    const std::size_t FirstLength = kvotarium::unicode::IsPairAt(Name, 0) ? 2 : 1;
     return std::u16string(Name.substr(0, FirstLength)) + LowerCase(Name.substr(FirstLength));
 }

@@ -2,6 +2,7 @@
 // The controls' peers on Win32: the standard COMBOBOX, EDIT and BUTTON controls. Each shows what
 // its component decides and reports the user's input back to it; a combo box's typing and picks
 // go through the component's rules, never through the native box's own lookups.
+#include "core/unicode.h"
 #include "platform/components/peers.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_backend.h"
@@ -82,14 +83,6 @@ private:
     int& FDepth;
 };
 
-bool IsHighSurrogate(wchar_t C) {
-    return C >= 0xD800 && C <= 0xDBFF;
-}
-
-bool IsLowSurrogate(wchar_t C) {
-    return C >= 0xDC00 && C <= 0xDFFF;
-}
-
 // ---------------------------------------------------------------------------------------------
 // A drop-down COMBOBOX (CBS_DROPDOWN, unsorted) with its own edit field.
 //
@@ -116,7 +109,7 @@ public:
         Bind(FEdit, this);
         Bind(FList, this);
         ::SendMessageW(FWindow, CB_LIMITTEXT, 0, 0);
-        ::SendMessageW(FWindow, CB_SETMINVISIBLE, 8, 0);
+        ::SendMessageW(FWindow, CB_SETMINVISIBLE, TComboBox::DropDownCount, 0);
         ::SendMessageW(FEdit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, 0));
         ::SetWindowSubclass(FWindow, BoxProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         ::SetWindowSubclass(FEdit, EditProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -354,7 +347,11 @@ private:
 
     bool Dropped() const { return ::SendMessageW(FWindow, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
 
+    // A character the field would insert: offered to the rules as typing (a surrogate pair as
+    // one character, once both halves have come), else inserted by the field as usual.
     LRESULT Typed(HWND Window, WPARAM WParam, LPARAM LParam) {
+        using kvotarium::unicode::IsHighSurrogate;
+        using kvotarium::unicode::IsLowSurrogate;
         const auto Char = static_cast<wchar_t>(WParam);
         if (IsHighSurrogate(Char)) {
             FHighSurrogate = Char;
@@ -416,7 +413,10 @@ private:
             default:
                 break;
             }
-            if (WParam >= 0x20 && WParam != 0x7F) {
+            // A control character (Ctrl+V, Ctrl+Backspace, Tab) is a key of the field's.
+            if (const auto Unit = static_cast<char16_t>(WParam);
+                kvotarium::unicode::IsSurrogate(Unit) ||
+                ComboRules::IsTypedText(std::u16string_view(&Unit, 1))) {
                 return Typed(Window, WParam, LParam);
             }
             return LetFieldEdit(Window, Message, WParam, LParam);

@@ -271,6 +271,8 @@ TEST(ComboBoxFilling, FullBoxRaisesOutOfResources) {
         EXPECT_EQ(E.Message(), u"Unable to insert a line");
     }
     EXPECT_EQ(Box->Items().Count(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(QtWidget(Box)->count(), 2) << "the native list and Items differ";
 }
 
 TEST(Edit, SettingTheShownTextDoesNothingAtAll) {

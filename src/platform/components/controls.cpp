@@ -95,7 +95,13 @@ void TComboBoxItems::Add(const std::u16string& Entry) {
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(u"Unable to insert a line");
     }
-    FOwner.Peer().EntriesAdded();
+    try {
+        FOwner.Peer().EntriesAdded();
+    } catch (...) {
+        // The native list refused the entry: taken back, so that the list and Items agree.
+        FEntries.pop_back();
+        throw;
+    }
 }
 
 const std::u16string& TComboBoxItems::operator[](int Index) const {

@@ -156,7 +156,8 @@ class TComboBoxItems {
 public:
     // Appends Entry. Selects nothing, leaves the box's text alone and fires nothing. Raises
     // EOutOfResources "Unable to insert a line" when the box cannot take another entry (the
-    // native list is full, or memory runs out).
+    // native list is full or refuses it, or memory runs out), and then holds what it held
+    // before, as does the native list.
     //
     // Cheap enough to call a million times: the native list learns of new entries in one
     // batch, when the box is next used or the event loop next runs, never per entry.

@@ -84,6 +84,10 @@ public:
     // Entries were appended to the component's Items (Items().Entries()). The peer may batch
     // them: they must be in the native list before it next handles the user's input or shows
     // the list, and by the next pass of the event loop. Selects nothing, changes no text.
+    // A peer that adds each entry at once raises EOutOfResources "Unable to insert a line" when
+    // the native list refuses the last one, and has added nothing then; the component takes
+    // that entry back, so its Items and the native list stay alike. A peer that batches never
+    // refuses here: CanHold answers for it beforehand.
     virtual void EntriesAdded() = 0;
     // Whether the native list can hold Count entries.
     virtual bool CanHold(int Count) const = 0;

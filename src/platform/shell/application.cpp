@@ -103,7 +103,7 @@ void TApplication::HandleException(const std::exception_ptr& Failure) {
 }
 
 void TApplication::ShowException(const Exception& E) {
-    MessageBox(ReportText(E), Title, MB_OK | MB_ICONERROR);
+    MessageBox(ReportText(E), Title, MessageBoxFlag::OkButton | MessageBoxFlag::IconError);
 }
 
 int TApplication::MessageBox(const std::u16string& Text, const std::u16string& Caption,
@@ -111,7 +111,7 @@ int TApplication::MessageBox(const std::u16string& Text, const std::u16string& C
     if (!ToolkitRunning()) {
         std::fprintf(stderr, "%s: %s\n", kvotarium_detail::Utf16ToUtf8(Caption).c_str(),
                      kvotarium_detail::Utf16ToUtf8(Text).c_str());
-        return IDOK;
+        return MessageBoxButton::Ok;
     }
     return ShowMessageBox(Text, Caption, Flags);
 }

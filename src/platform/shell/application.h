@@ -94,7 +94,7 @@ public:
     void ShowException(const Exception& E);
 
     // Shows a message box (platform/shell/message_box.h); while the toolkit is not running,
-    // writes the caption and the text to standard error instead and returns IDOK.
+    // writes the caption and the text to standard error instead and returns MessageBoxButton::Ok.
     int MessageBox(const std::u16string& Text, const std::u16string& Caption, unsigned Flags);
 
 private:

@@ -3,7 +3,7 @@
 // change, and the process's own numeric locale, which stays "C".
 //
 // This program runs with LC_ALL=nb_NO.UTF-8 in its environment (tests/platform/CMakeLists.txt).
-#include "platform/qt/posix_locale.h"
+#include "platform/posix/posix_locale.h"
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
 

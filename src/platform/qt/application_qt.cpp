@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object's Qt side: the toolkit's start, its event loop and its tear-down.
+#include "platform/posix/posix_loop.h"
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <clocale>
 #include <fstream>
@@ -141,4 +143,10 @@ void TApplication::RunEventLoop() {
 
 void TApplication::EndEventLoop() {
     QCoreApplication::exit(0);
+}
+
+void WatchReadable(int Fd, std::function<void()> OnReadable) {
+    auto* Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(Notifier, &QSocketNotifier::activated, Notifier,
+                     [OnReadable = std::move(OnReadable)] { OnReadable(); });
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/unicode.h"
-#include "platform/qt/posix_locale.h"
+#include "platform/posix/posix_locale.h"
 #include "platform/shell/decimal_symbol.h"
 #include "platform/shell/format_settings.h"
 

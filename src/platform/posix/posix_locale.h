@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Linux backend's number format: the decimal symbol of a POSIX locale.
+// The number format on a POSIX system: the decimal symbol of a POSIX locale.
 //
 // The separator comes from the user's LC_NUMERIC locale (LC_ALL, then LC_NUMERIC, then LANG,
 // as POSIX resolves them). Reading never changes the process's own locale: LC_NUMERIC stays

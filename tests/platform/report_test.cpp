@@ -204,7 +204,7 @@ TEST(FloatingPointEnvironment, RoundingToNearest) {
     }
 }
 
-TEST(FloatingPointEnvironment, X87ExtendedPrecisionAllFaultsMasked) {
+TEST(X87ControlWord, IsExtendedPrecisionWithAllFaultsMasked) {
     if (!HasX87Unit) {
         GTEST_SKIP() << "this machine has no x87 unit, so there is no control word to check";
     }
@@ -228,7 +228,7 @@ TEST(FloatingPointEnvironment, AReportedFailureLeavesNoPendingFlagBehind) {
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
 
-TEST(FloatingPointEnvironment, AReportedFailureRestoresTheX87ControlWord) {
+TEST(X87ControlWord, IsRestoredByAReportedFailure) {
     if (!HasX87Unit) {
         GTEST_SKIP() << "this machine has no x87 unit, so there is no control word to restore";
     }

@@ -14,17 +14,18 @@ function(kvotarium_warnings target)
 endfunction()
 
 # kvotarium_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]
-#                    [TIMEOUT seconds] [NO_GTEST_MAIN])
-# One test program, linked against the same libraries as the program, run as one CTest test.
+#                    [ARGS ...] [TIMEOUT seconds] [NO_GTEST_MAIN])
+# One test program, linked against the same libraries as the program, run as one CTest test
+# (with ARGS on its command line).
 function(kvotarium_add_test name)
-    cmake_parse_arguments(T "NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;ARGS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
     if(NOT T_NO_GTEST_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     kvotarium_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()

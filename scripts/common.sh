@@ -127,7 +127,7 @@ kv_cross_select() {
         # scripts/packages.txt) render the icon.
         kv_cross_triplet=x86_64-w64-mingw32
         kv_cross_qemu=wine64
-        kv_cross_gui=OFF
+        kv_cross_gui=ON # the Win32 window and the program (KVOTARIUM_BACKEND win32, its default)
         kv_cross_windows=1
         kv_cross_host_packages="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis googletest"
         kv_cross_target_packages=""

@@ -8,6 +8,8 @@
 // mirrors the run-time library the program was designed against, because the failure report
 // decides by class (an EAbort and its subclasses are never shown).
 
+#include "core/unicode.h"
+
 #include <exception>
 #include <string>
 #include <string_view>
@@ -21,11 +23,10 @@ inline std::string Utf16ToUtf8(std::u16string_view Text) {
     Out.reserve(Text.size());
     for (std::size_t I = 0; I < Text.size(); ++I) {
         char32_t C = Text[I];
-        if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-            Text[I + 1] <= 0xDFFF) {
-            C = 0x10000 + ((C - 0xD800) << 10) + (char32_t{Text[I + 1]} - 0xDC00);
+        if (kvotarium::unicode::IsPairAt(Text, I)) {
+            C = kvotarium::unicode::CodePointOfPair(Text[I], Text[I + 1]);
             ++I;
-        } else if (C >= 0xD800 && C <= 0xDFFF) {
+        } else if (kvotarium::unicode::IsSurrogate(C)) {
             C = 0xFFFD;
         }
         if (C < 0x80) {

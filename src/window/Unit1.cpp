@@ -202,5 +202,5 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::Button2Click(TObject*) {
     ShowMessageBox(u"Kvotarium " KVOTARIUM_VERSION u"\n\nSetter opp og løser reguladetri-oppgaver "
                    u"på norsk, med utregningen steg for steg.",
-                   u"Om Kvotarium", MB_OK | MB_ICONASTERISK);
+                   u"Om Kvotarium", MessageBoxFlag::OkButton | MessageBoxFlag::IconAsterisk);
 }

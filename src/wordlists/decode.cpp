@@ -7,6 +7,8 @@
 
 #include "wordlists/decode.h"
 
+#include "core/unicode.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -184,45 +186,6 @@ std::vector<std::u16string> DecodeAnsi(const Byte* Bytes, std::size_t Size) {
 // The marker of an ill-formed UTF-8 sequence in the counts below.
 constexpr std::size_t Invalid = SIZE_MAX;
 
-// The one character of the multi-byte sequence at In[I] (whose lead byte is 80 or above) into
-// C; returns the sequence's length, or Invalid for a stray continuation byte, an overlong form,
-// an encoded surrogate, a value above U+10FFFF or a sequence cut short by Size.
-std::size_t DecodeSequence(const Byte* In, std::size_t I, std::size_t Size, char32_t& C) {
-    auto IsTail = [&](std::size_t At, Byte Low = 0x80, Byte High = 0xBF) {
-        return At < Size && In[At] >= Low && In[At] <= High;
-    };
-    const Byte Lead = In[I];
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        if (!IsTail(I + 1)) {
-            return Invalid;
-        }
-        C = (char32_t{Lead} & 0x1F) << 6 | (In[I + 1] & 0x3Fu);
-        return 2;
-    }
-    if (Lead >= 0xE0 && Lead <= 0xEF) {
-        // E0 needs A0..BF after it (no overlong), ED needs 80..9F (no surrogate).
-        const Byte Low = Lead == 0xE0 ? 0xA0 : 0x80;
-        const Byte High = Lead == 0xED ? 0x9F : 0xBF;
-        if (!IsTail(I + 1, Low, High) || !IsTail(I + 2)) {
-            return Invalid;
-        }
-        C = (char32_t{Lead} & 0x0F) << 12 | (In[I + 1] & 0x3Fu) << 6 | (In[I + 2] & 0x3Fu);
-        return 3;
-    }
-    if (Lead >= 0xF0 && Lead <= 0xF4) {
-        // F0 needs 90..BF after it (no overlong), F4 needs 80..8F (nothing above U+10FFFF).
-        const Byte Low = Lead == 0xF0 ? 0x90 : 0x80;
-        const Byte High = Lead == 0xF4 ? 0x8F : 0xBF;
-        if (!IsTail(I + 1, Low, High) || !IsTail(I + 2) || !IsTail(I + 3)) {
-            return Invalid;
-        }
-        C = (char32_t{Lead} & 0x07) << 18 | (In[I + 1] & 0x3Fu) << 12 | (In[I + 2] & 0x3Fu) << 6 |
-            (In[I + 3] & 0x3Fu);
-        return 4;
-    }
-    return Invalid; // 80..C1 (a tail or an overlong lead) or F5..FF
-}
-
 // Decodes the UTF-8 of In[0, Size) into Out (room for Size units, the most it can need) and
 // returns the number of units written, or Invalid for any ill-formed sequence. With
 // Out == nullptr it only validates.
@@ -255,8 +218,8 @@ std::size_t DecodeUtf8(const Byte* In, std::size_t Size, char16_t* Out) {
         }
         // 2. A multi-byte sequence, written as one unit or as a surrogate pair.
         char32_t C = 0;
-        const std::size_t Length = DecodeSequence(In, I, Size, C);
-        if (Length == Invalid) {
+        const std::size_t Length = unicode::DecodeUtf8Sequence(In + I, Size - I, C);
+        if (Length == 0) {
             return Invalid;
         }
         I += Length;
@@ -394,28 +357,6 @@ bool StartsWith(std::string_view Bytes, std::string_view Mark) {
 
 char16_t Windows1252Char(unsigned char Byte) {
     return Windows1252Table[Byte];
-}
-
-std::u16string DecodeUtf8Leniently(std::string_view Bytes) {
-    const auto* In = reinterpret_cast<const Byte*>(Bytes.data());
-    std::u16string Text(Bytes.size(), u'\0');
-    std::size_t O = 0;
-    std::size_t I = 0;
-    while (I < Bytes.size()) {
-        const Byte Lead = In[I];
-        const std::size_t Length = Lead < 0x80 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
-        const std::size_t Units =
-            I + Length <= Bytes.size() ? DecodeUtf8(In + I, Length, Text.data() + O) : Invalid;
-        if (Units == Invalid) {
-            Text[O++] = u'\uFFFD';
-            ++I;
-        } else {
-            O += Units;
-            I += Length;
-        }
-    }
-    Text.resize(O);
-    return Text;
 }
 
 } // namespace kvotarium::wordlists

@@ -24,8 +24,4 @@ namespace kvotarium::wordlists {
 // 9D) stand for the C1 control of the same number, so every byte reads as some character.
 char16_t Windows1252Char(unsigned char Byte);
 
-// UTF-8 for a message (a path, a system text): each byte that is no part of a valid sequence
-// becomes U+FFFD.
-std::u16string DecodeUtf8Leniently(std::string_view Bytes);
-
 } // namespace kvotarium::wordlists

@@ -4,6 +4,7 @@
 
 #include "wordlists/list_files.h"
 
+#include "core/unicode.h"
 #include "wordlists/decode.h"
 
 #include <cerrno>
@@ -129,8 +130,7 @@ std::string EncodeWindows1252(std::u16string_view Text) {
                 break;
             }
         }
-        if (Found == '?' && C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() &&
-            Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
+        if (Found == '?' && unicode::IsPairAt(Text, I)) {
             ++I; // one character, one default character
         }
         Bytes += Found;
@@ -205,8 +205,8 @@ EInOutError InOutErrorFor(int Code, const std::string& Name) {
         return {u"Disk full", Code};
     case ENOENT:
     case ENOTDIR:
-        return {u"Cannot create file \"" + DecodeUtf8Leniently(FullPathOf(Name)) + u"\". " +
-                    Ascii(SystemErrorText(Code)),
+        return {u"Cannot create file \"" + unicode::DecodeUtf8Leniently(FullPathOf(Name)) +
+                    u"\". " + Ascii(SystemErrorText(Code)),
                 Code};
     default:
         return {u"I/O error " + Ascii(std::to_string(Code)), Code};
@@ -214,8 +214,8 @@ EInOutError InOutErrorFor(int Code, const std::string& Name) {
 }
 
 EFOpenError FOpenErrorFor(const std::string& Name, std::string_view Reason) {
-    return EFOpenError(u"Cannot open file \"" + DecodeUtf8Leniently(FullPathOf(Name)) + u"\". " +
-                       DecodeUtf8Leniently(Reason));
+    return EFOpenError(u"Cannot open file \"" + unicode::DecodeUtf8Leniently(FullPathOf(Name)) +
+                       u"\". " + unicode::DecodeUtf8Leniently(Reason));
 }
 
 // --- Existence test -----------------------------------------------------------------------

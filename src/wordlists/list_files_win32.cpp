@@ -3,6 +3,7 @@
 // file, the loading of a file, and the failure texts of each. Wide names throughout, so that a
 // folder with æ, ø or å in its path works whatever the ANSI code page.
 
+#include "core/unicode.h"
 #include "wordlists/decode.h"
 #include "wordlists/list_files.h"
 
@@ -78,7 +79,7 @@ std::string EncodeAnsi(std::u16string_view Text) {
 }
 
 std::wstring WideName(const std::string& Name) {
-    const std::u16string Text = DecodeUtf8Leniently(Name);
+    const std::u16string Text = unicode::DecodeUtf8Leniently(Name);
     return {Text.begin(), Text.end()};
 }
 

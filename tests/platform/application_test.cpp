@@ -52,7 +52,7 @@ TEST(CreateForm, AFailingCreationHandlerIsReportedAtOnceAndTheFormKeepsWhatItDid
             Shown.push_back(ToQString(Text) + u'|' + ToQString(Caption) + u'|' +
                             QString::number(Flags, 16));
             FormVisibleWhileShown = Form1 != nullptr && QtWidget(Form1)->isVisible();
-            return IDOK;
+            return MessageBoxButton::Ok;
         });
     TTestForm::Create = [](TTestForm& Form) {
         Form.Steps = 1;

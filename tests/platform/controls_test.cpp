@@ -62,70 +62,48 @@ void Type(QWidget* Target, const QString& Keys) {
     }
 }
 
-struct CompletionRow {
-    const char* Name;
-    const char16_t* StartText; // shown before typing, caret at its end
-    bool StartHighlighted;     // the whole start text highlighted
-    int StartIndex;            // selection before typing
-    const char16_t* Keys;
-    const char16_t* Text;        // shown afterwards
-    const char16_t* Highlighted; // the highlighted part afterwards
-    int ItemIndex;
-    std::size_t Changes;
-};
-
-// Entries: 0 "kvinner", 1 "katter", 2 "Kvinne", 3 "menn", 4 "år", 5 "".
-const CompletionRow CompletionRows[] = {
-    // Name                              start     hl     idx keys     text        highlighted idx
-    // ch
-    {"FirstLetterSelectsFirstInListOrder", u"", false, -1, u"k", u"kvinner", u"vinner", 0, 1},
-    {"TypedLetterKeepsItsCase", u"", false, -1, u"K", u"Kvinner", u"vinner", 0, 1},
-    {"NextLetterMovesToAnotherEntry", u"", false, -1, u"KA", u"KAtter", u"tter", 1, 2},
-    {"SameEntryAgainFiresNothing", u"", false, -1, u"kvi", u"kvinner", u"nner", 0, 1},
-    {"SameEntryInOtherLettersFires", u"", false, -1, u"KV", u"KVinner", u"inner", 0, 2},
-    {"PrefixOfTwoEntriesTakesTheFirst", u"", false, -1, u"kvinne", u"kvinner", u"r", 0, 1},
-    {"WholeEntryTypedLeavesNothingHighlighted", u"", false, -1, u"menn", u"menn", u"", 3, 1},
-    {"LetterBeyondAnyEntryLeavesNoSelection", u"", false, -1, u"kx", u"kx", u"", -1, 2},
-    {"NoEntryBeginsWithIt", u"", false, -1, u"x", u"x", u"", -1, 1},
-    {"NonAsciiLetterComparedWithoutCase", u"", false, -1, u"Å", u"År", u"r", 4, 1},
-    {"HighlightedTextIsReplaced", u"menn", true, 3, u"k", u"kvinner", u"vinner", 0, 1},
-    {"CharacterAfterUnhighlightedText", u"men", false, -1, u"n", u"menn", u"", 3, 1},
-    {"BackspaceDeletesHighlightedRest", u"", false, -1, u"m\b", u"m", u"", -1, 2},
-    {"BackspaceDeletesCharacterBeforeCaret", u"menn", false, 3, u"\b", u"men", u"", -1, 1},
-    {"BackspaceThenRetypeSelectsAgain", u"menn", false, 3, u"\bn", u"menn", u"", 3, 2},
-    {"BackspaceOnEmptyTextKeepsSelection", u"", false, 5, u"\b", u"", u"", 5, 1},
-};
-
-TEST_F(ComboBoxTest, AutoCompletion) {
-    for (const CompletionRow& Row : CompletionRows) {
-        SCOPED_TRACE(Row.Name);
-        if (Row.StartIndex >= 0) {
-            Box->SetItemIndex(Row.StartIndex);
-        }
-        Box->SetText(Row.StartText);
-        if (Row.StartIndex >= 0) {
-            Box->SetItemIndex(Row.StartIndex);
-        }
-        if (Row.StartHighlighted) {
-            QtWidget(Box)->lineEdit()->selectAll();
-        } else {
-            QtWidget(Box)->lineEdit()->end(false);
-        }
-        Changes.clear();
-
-        Type(QtWidget(Box), Q(Row.Keys));
-
-        EXPECT_EQ(Box->Text(), Q(Row.Text));
-        EXPECT_EQ(QtWidget(Box)->lineEdit()->selectedText(), Q(Row.Highlighted));
-        EXPECT_EQ(Box->ItemIndex(), Row.ItemIndex);
-        EXPECT_EQ(Changes.size(), Row.Changes);
-        if (!Changes.empty()) {
-            // Each change fires after the text and the selection have become what they are.
-            EXPECT_EQ(Changes.back().Text, Q(Row.Text));
-            EXPECT_EQ(Changes.back().ItemIndex, Row.ItemIndex);
-        }
-        EXPECT_EQ(Box->Items().Count(), 6) << "typing never adds to the list";
+// The peer's part of typing, step by step: each key reaches the rules with the field's text,
+// highlight and caret as Qt shows them, and Qt's field shows the outcome. (What the rules decide
+// is combo_rules_test.cpp's table.)
+TEST_F(ComboBoxTest, KeysReachTheRulesAndTheFieldShowsTheirOutcome) {
+    struct Step {
+        const char16_t* Keys;
+        const char16_t* Text;        // shown afterwards, caret at its end
+        const char16_t* Highlighted; // the highlighted part afterwards
+        int ItemIndex;
+        std::size_t Changes; // OnChange so far
+    };
+    // keys  text         highlighted  idx changes
+    const Step Steps[] = {
+        {u"K", u"Kvinner", u"vinner", 0, 1}, // a key's text completes; the rest highlighted
+        {u"A", u"KAtter", u"tter", 1, 2},    // the next key replaces the highlighted rest
+        {u"\b", u"KA", u"", -1, 3},          // Backspace is the field's own, on the highlight
+        {u"x", u"KAx", u"", -1, 4},          // beginning no entry: the field inserts it
+    };
+    Box->SetText(u"");
+    Changes.clear();
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(Q(S.Keys).toStdString());
+        Type(QtWidget(Box), Q(S.Keys));
+        EXPECT_EQ(Box->Text(), Q(S.Text));
+        EXPECT_EQ(QtWidget(Box)->lineEdit()->selectedText(), Q(S.Highlighted));
+        EXPECT_EQ(QtWidget(Box)->lineEdit()->cursorPosition(), Q(S.Text).size());
+        EXPECT_EQ(Box->ItemIndex(), S.ItemIndex);
+        ASSERT_EQ(Changes.size(), S.Changes);
+        // Each change fires after the text and the selection have become what they are.
+        EXPECT_EQ(Changes.back().Text, Q(S.Text));
+        EXPECT_EQ(Changes.back().ItemIndex, S.ItemIndex);
     }
+    EXPECT_EQ(Box->Items().Count(), 6) << "typing never adds to the list";
+}
+
+// A key with Ctrl is no typing, even when it carries text.
+TEST_F(ComboBoxTest, AKeyWithCtrlIsNotTyped) {
+    Box->SetText(u"");
+    Changes.clear();
+    QTest::keyClick(QtWidget(Box), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_NE(Box->Text(), QStringLiteral("kvinner"));
+    EXPECT_EQ(Box->ItemIndex(), -1);
 }
 
 TEST_F(ComboBoxTest, ComposedCharacterCompletesLikeATypedOne) {
@@ -272,6 +250,8 @@ TEST(ComboBoxFilling, FullBoxRaisesOutOfResources) {
         EXPECT_EQ(E.Message(), u"Unable to insert a line");
     }
     EXPECT_EQ(Box->Items().Count(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(QtWidget(Box)->count(), 2) << "the native list and Items differ";
 }
 
 TEST(Edit, SettingTheShownTextDoesNothingAtAll) {

@@ -3,7 +3,7 @@
 // change, and the process's own numeric locale, which stays "C".
 //
 // This program runs with LC_ALL=nb_NO.UTF-8 in its environment (tests/platform/CMakeLists.txt).
-#include "platform/qt/posix_locale.h"
+#include "platform/posix/posix_locale.h"
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
 
@@ -28,10 +28,23 @@ bool LocaleInstalled(const char* Name) {
     return true;
 }
 
+// The two locales every test here switches between. Without them the tests cannot run: each is
+// skipped with a message naming what is missing, and CTest reports the program as skipped
+// (SKIP_REGULAR_EXPRESSION in tests/platform/CMakeLists.txt), never as passed.
+std::string MissingLocales() {
+    std::string Missing;
+    for (const char* Name : {"nb_NO.UTF-8", "en_US.UTF-8"}) {
+        if (!LocaleInstalled(Name)) {
+            Missing += Missing.empty() ? Name : std::string(" and ") + Name;
+        }
+    }
+    return Missing;
+}
+
 #define REQUIRE_LOCALES()                                                                          \
-    if (!LocaleInstalled("nb_NO.UTF-8") || !LocaleInstalled("en_US.UTF-8")) {                      \
-        GTEST_SKIP() << "SKIPPED: the locales nb_NO.UTF-8 and en_US.UTF-8 are not generated "      \
-                        "(scripts/test.sh generates them)";                                        \
+    if (const std::string Missing = MissingLocales(); !Missing.empty()) {                          \
+        GTEST_SKIP() << "needs the locale " << Missing                                             \
+                     << ", which is not installed (scripts/test.sh generates it)";                 \
     }
 
 // Sets the locale variables for one scope and puts the old values back.

@@ -38,7 +38,7 @@ public:
                 if (OnShow) {
                     OnShow();
                 }
-                return IDOK;
+                return MessageBoxButton::Ok;
             });
     }
     ~RecordedBoxes() { SetMessageBoxFunction(FPrevious); }
@@ -204,7 +204,7 @@ TEST(FloatingPointEnvironment, RoundingToNearest) {
     }
 }
 
-TEST(FloatingPointEnvironment, X87ExtendedPrecisionAllFaultsMasked) {
+TEST(X87ControlWord, IsExtendedPrecisionWithAllFaultsMasked) {
     if (!HasX87Unit) {
         GTEST_SKIP() << "this machine has no x87 unit, so there is no control word to check";
     }
@@ -228,7 +228,7 @@ TEST(FloatingPointEnvironment, AReportedFailureLeavesNoPendingFlagBehind) {
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
 
-TEST(FloatingPointEnvironment, AReportedFailureRestoresTheX87ControlWord) {
+TEST(X87ControlWord, IsRestoredByAReportedFailure) {
     if (!HasX87Unit) {
         GTEST_SKIP() << "this machine has no x87 unit, so there is no control word to restore";
     }
@@ -246,7 +246,7 @@ TEST(FloatingPointEnvironment, AReportedFailureRestoresTheX87ControlWord) {
 TEST(SystemMessageBox, HasTheCaptionPlainTextOneOkButtonTheStopIconAndAppModality) {
     const auto Box =
         CreateSystemMessageBox(QStringLiteral("<b>x</b> is not."), QStringLiteral("kvotarium"),
-                               MB_OK | MB_ICONERROR, nullptr);
+                               MessageBoxFlag::OkButton | MessageBoxFlag::IconError, nullptr);
     EXPECT_EQ(Box->windowTitle(), QStringLiteral("kvotarium"));
     EXPECT_EQ(Box->text(), QStringLiteral("<b>x</b> is not."));
     EXPECT_EQ(Box->textFormat(), Qt::PlainText);
@@ -277,10 +277,10 @@ TEST(SystemMessageBox, RunsModallyOverTheActiveWindowCopiesOnCtrlCAndReturnsOnOk
         Seen->button(QMessageBox::Ok)->click();
     });
     const int Result = ShowSystemMessageBox(u"Floating point division by zero.", u"kvotarium",
-                                            MB_OK | MB_ICONERROR);
+                                            MessageBoxFlag::OkButton | MessageBoxFlag::IconError);
     ASSERT_NE(Seen, nullptr) << "no modal box was up";
     EXPECT_TRUE(WindowBlocked);
-    EXPECT_EQ(Result, IDOK);
+    EXPECT_EQ(Result, MessageBoxButton::Ok);
     EXPECT_EQ(
         QGuiApplication::clipboard()->text(),
         ToQString(MessageBoxClipboardText(u"Floating point division by zero.", u"kvotarium")));

@@ -14,10 +14,11 @@ namespace {
 
 TEST(UserDecimalSeparator, IsTheLocalesOwnSymbol) {
     const char* Expected = std::getenv("KVOTARIUM_EXPECTED_SEPARATOR");
-    if (Expected == nullptr || std::string(Expected).size() != 1) {
-        GTEST_SKIP() << "KVOTARIUM_EXPECTED_SEPARATOR names no one-character symbol for the "
-                        "locale this test runs under";
-    }
+    // CTest names the symbol (tests/win32/CMakeLists.txt); run without it, the test has nothing
+    // to compare with, which is a failure, not a pass.
+    ASSERT_TRUE(Expected != nullptr && std::string(Expected).size() == 1)
+        << "KVOTARIUM_EXPECTED_SEPARATOR names no one-character symbol for the locale this test "
+           "runs under";
     EXPECT_EQ(UserDecimalSeparator(), static_cast<char16_t>(Expected[0]));
 }
 

@@ -266,7 +266,7 @@ public:
         FPrevious = SetMessageBoxFunction(
             [this](const std::u16string& Text, const std::u16string& Caption, unsigned Flags) {
                 Shown.push_back({ToQString(Text), ToQString(Caption), Flags});
-                return IDOK;
+                return MessageBoxButton::Ok;
             });
     }
     ~BoxRecorder() { SetMessageBoxFunction(FPrevious); }
@@ -992,13 +992,14 @@ std::string Session::Check(const std::string& Action, bool ExpectCompletion, int
     for (const ShownBox& Box : FRecorder.Shown) {
         // The "Om" box goes through the same message box as the report's boxes.
         if (Box.Caption == QStringLiteral("Om Kvotarium") &&
-            Box.Flags == (MB_OK | MB_ICONASTERISK)) {
+            Box.Flags == (MessageBoxFlag::OkButton | MessageBoxFlag::IconAsterisk)) {
             FOmSeen << Box.Caption;
             ++FFigures.OmBoxes;
             continue;
         }
         Shown.push_back(Box.Text);
-        if (Box.Caption != Application.Title || Box.Flags != (MB_OK | MB_ICONERROR)) {
+        if (Box.Caption != Application.Title ||
+            Box.Flags != (MessageBoxFlag::OkButton | MessageBoxFlag::IconError)) {
             Out << "an error box captioned " << Show(Box.Caption) << " with flags " << Box.Flags
                 << "\n";
         }

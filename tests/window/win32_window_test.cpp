@@ -137,7 +137,7 @@ protected:
         SetMessageBoxFunction(
             [this](const std::u16string& Text, const std::u16string& Caption, unsigned Flags) {
                 Boxes.push_back({Text, Caption, Flags});
-                return IDOK;
+                return MessageBoxButton::Ok;
             });
     }
 
@@ -760,9 +760,9 @@ TEST_F(Win32WindowTest, TheRealBoxIsModalAndCopiesItsText) {
         }
     });
     SetMessageBoxFunction({});
-    EXPECT_EQ(
-        ShowMessageBox(u"Floating point division by zero.", u"kvotarium", MB_OK | MB_ICONERROR),
-        IDOK);
+    EXPECT_EQ(ShowMessageBox(u"Floating point division by zero.", u"kvotarium",
+                             MessageBoxFlag::OkButton | MessageBoxFlag::IconError),
+              MessageBoxButton::Ok);
     ::KillTimer(nullptr, Timer);
     ASSERT_NE(Seen.Box, nullptr);
     EXPECT_EQ(Seen.Owner, Window);

@@ -421,14 +421,15 @@ TEST_F(WindowTest, OmGoesThroughThePlatformsMessageBox) {
     const TMessageBoxFunction Previous = SetMessageBoxFunction(
         [&Shown](const std::u16string& Text, const std::u16string& Caption, unsigned Flags) {
             Shown << ToQString(Caption) << ToQString(Text) << QString::number(Flags, 16);
-            return IDOK;
+            return MessageBoxButton::Ok;
         });
     QTest::mouseClick(QtWidget(Form->Button2), Qt::LeftButton);
     SetMessageBoxFunction(Previous);
     ASSERT_EQ(Shown.size(), 3);
     EXPECT_EQ(Shown[0], QStringLiteral("Om Kvotarium"));
     EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Kvotarium " KVOTARIUM_VERSION "\n\n")));
-    EXPECT_EQ(Shown[2], QString::number(MB_OK | MB_ICONASTERISK, 16));
+    EXPECT_EQ(Shown[2],
+              QString::number(MessageBoxFlag::OkButton | MessageBoxFlag::IconAsterisk, 16));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/components/combo_rules.h"
 
+#include "core/unicode.h"
 #include "platform/components/letter_case.h"
 
 #include <algorithm>
@@ -21,13 +22,7 @@ TComboField TComboField::AtEnd(std::u16string Text) {
 
 namespace {
 
-bool IsHighSurrogate(char16_t Unit) {
-    return Unit >= 0xD800 && Unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t Unit) {
-    return Unit >= 0xDC00 && Unit <= 0xDFFF;
-}
+using kvotarium::unicode::IsPairAt;
 
 // The field with [From, To) replaced by Inserted, the caret after the insertion.
 TComboField Replace(const TComboField& Field, int From, int To, std::u16string_view Inserted) {
@@ -49,6 +44,24 @@ TComboOutcome Unchanged(const TComboState& Box) {
 } // namespace
 
 namespace ComboRules {
+
+bool IsTypedText(std::u16string_view Text) {
+    if (Text.empty()) {
+        return false;
+    }
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+        const char16_t Unit = Text[At];
+        if (Unit < 0x20 || (Unit >= 0x7F && Unit <= 0x9F)) {
+            return false;
+        }
+        if (IsPairAt(Text, At)) {
+            ++At;
+        } else if (kvotarium::unicode::IsSurrogate(Unit)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int FirstEntryBeginningWith(std::u16string_view Candidate, const TComboEntries& Entries) {
     const std::size_t Length = Candidate.size();
@@ -109,7 +122,7 @@ TComboOutcome Backspace(const TComboState& Box) {
     } else if (Field.Caret > 0) {
         int From = Field.Caret - 1;
         const auto At = static_cast<std::size_t>(From);
-        if (From > 0 && IsLowSurrogate(Field.Text[At]) && IsHighSurrogate(Field.Text[At - 1])) {
+        if (From > 0 && IsPairAt(Field.Text, At - 1)) {
             --From;
         }
         Result = Replace(Field, From, Field.Caret, {});
@@ -130,7 +143,7 @@ TComboOutcome Delete(const TComboState& Box) {
     }
     int To = Field.Caret + 1;
     const auto At = static_cast<std::size_t>(Field.Caret);
-    if (To < Length && IsHighSurrogate(Field.Text[At]) && IsLowSurrogate(Field.Text[At + 1])) {
+    if (IsPairAt(Field.Text, At)) {
         ++To;
     }
     return UserEdit(Replace(Field, Field.Caret, To, {}), true);

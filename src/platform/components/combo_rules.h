@@ -78,7 +78,14 @@ using TComboEntries = std::vector<std::u16string>;
 
 namespace ComboRules {
 
-// A typed character, the text of one key or an input method's commit (never empty).
+// Whether Text counts as typed text, for every backend alike: not empty, no control character
+// (U+0000..U+001F, U+007F..U+009F: Tab, Enter, Escape, Ctrl+letter, Delete) and no surrogate
+// without its partner. Everything else counts, letters and digits as well as spaces, format
+// characters (the joiner inside an emoji sequence) and private-use characters. A key whose text
+// is none of this is a key, not typing: the backend's field handles it.
+bool IsTypedText(std::u16string_view Text);
+
+// A typed character, the text of one key or an input method's commit (IsTypedText).
 TComboOutcome TypeText(const TComboState& Box, std::u16string_view Typed,
                        const TComboEntries& Entries);
 

@@ -95,7 +95,13 @@ void TComboBoxItems::Add(const std::u16string& Entry) {
     } catch (const std::bad_alloc&) {
         throw EOutOfResources(u"Unable to insert a line");
     }
-    FOwner.Peer().EntriesAdded();
+    try {
+        FOwner.Peer().EntriesAdded();
+    } catch (...) {
+        // The native list refused the entry: taken back, so that the list and Items agree.
+        FEntries.pop_back();
+        throw;
+    }
 }
 
 const std::u16string& TComboBoxItems::operator[](int Index) const {
@@ -152,6 +158,9 @@ void TComboBox::Change() {
 }
 
 bool TComboBox::UserTyped(std::u16string_view Typed) {
+    if (!ComboRules::IsTypedText(Typed)) {
+        return false;
+    }
     const TComboOutcome Outcome = ComboRules::TypeText(State(), Typed, FItems.Entries());
     if (!Outcome.Completed) {
         return false;
@@ -185,6 +194,10 @@ void TComboBox::UserEdited() {
 
 void TComboBox::UserPicked(int Index) {
     Show(ComboRules::Pick(State(), Index, FItems.Entries()));
+}
+
+void TComboBox::UserSelectAll() {
+    Show(ComboRules::SelectAll(State()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -156,7 +156,8 @@ class TComboBoxItems {
 public:
     // Appends Entry. Selects nothing, leaves the box's text alone and fires nothing. Raises
     // EOutOfResources "Unable to insert a line" when the box cannot take another entry (the
-    // native list is full, or memory runs out).
+    // native list is full or refuses it, or memory runs out), and then holds what it held
+    // before, as does the native list.
     //
     // Cheap enough to call a million times: the native list learns of new entries in one
     // batch, when the box is next used or the event loop next runs, never per entry.
@@ -175,8 +176,8 @@ private:
 
 // An editable drop-down box (csDropDown) whose typing, selection and change events are ours
 // (platform/components/combo_rules.h), not the native control's: the native completion is off,
-// nothing is inserted into the list on Enter, and the list is never sorted. Up to 8 entries
-// show at a time in the opened list.
+// nothing is inserted into the list on Enter, and the list is never sorted. Up to DropDownCount
+// entries show at a time in the opened list.
 //
 // OnChange fires after a pick, after every edit of the text, after Backspace, and after a
 // completion that selected another entry than before or changed the text shown; never for
@@ -185,6 +186,9 @@ class TComboBox : public TControl {
 public:
     explicit TComboBox(TForm* Parent);
     ~TComboBox() override;
+
+    // How many entries the opened list shows at a time; a longer list scrolls.
+    static constexpr int DropDownCount = 8;
 
     // The whole text shown in the box's text field.
     std::u16string Text() const;
@@ -210,9 +214,10 @@ public:
     // row) and then, when the rules say so, fires OnChange through Dispatch.
 
     // A typed character, the text of one key, or an input method's commit. Returns true when a
-    // completion used it up. Returns false, having changed nothing, when no entry begins with
-    // the candidate: the backend then lets its text field insert the text as usual (so the
-    // field's own undo history keeps the keystroke) and reports that through UserEdited.
+    // completion used it up. Returns false, having changed nothing, when the text is no typed
+    // text (ComboRules::IsTypedText: a control character is a key) or no entry begins with the
+    // candidate: the backend then lets its text field handle the key as usual (so the field's
+    // own undo history keeps the keystroke) and reports an edit through UserEdited.
     bool UserTyped(std::u16string_view Typed);
     // Backspace: the peer performs its field's own Backspace (TComboBoxPeer::Backspace).
     void UserBackspace();
@@ -228,6 +233,9 @@ public:
     void UserEdited();
     // The user picked entry Index from the list (mouse, keys, wheel, the opened list).
     void UserPicked(int Index);
+    // Select-all (Ctrl+A, for a backend whose field does not do it itself): the whole text
+    // highlighted, caret at its end. Fires nothing.
+    void UserSelectAll();
 
 private:
     friend class TComboBoxItems;

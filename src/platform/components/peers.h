@@ -58,15 +58,16 @@ public:
 // An editable drop-down box. Its native completion, insert-on-Enter, sorting and any lookup of
 // the text in the list (on Enter, on leaving the field) are off: the rules are the component's.
 //
-// Input to report to the component (TComboBox): a printable character typed without Ctrl, Alt
-// or Meta, or an input method's plain commit -> UserTyped (when it returns false, let the field
-// insert it); Backspace without modifiers -> UserBackspace; any other edit of the text by the
-// user that the field makes itself (Delete, paste, cut, undo, redo, Ctrl+Backspace, the context
-// menu) -> UserEdited, after the field has changed; a pick from the list (the mouse, Up/Down,
-// Page Up/Down and Home/End on the closed box, the opened list with F4 or Alt+Down, the wheel)
+// Input to report to the component (TComboBox): a character typed without Ctrl, Alt or Meta, or
+// an input method's plain commit -> UserTyped, which decides what counts as typed text
+// (ComboRules::IsTypedText) and, when it returns false, leaves the key to the field; Backspace
+// without modifiers -> UserBackspace; any other edit of the text by the user that the field makes
+// itself (Delete, paste, cut, undo, redo, Ctrl+Backspace, the context menu) -> UserEdited, after
+// the field has changed; a pick from the list (the mouse, Up/Down, Page Up/Down and Home/End on the
+// closed box, the opened list with F4 or Alt+Down, the wheel)
 // -> UserPicked, after the field shows the entry. Enter does nothing; Escape and Tab keep their
 // usual meaning. A backend that does not let its field edit itself reports Delete, paste and
-// cut through UserDelete, UserPaste and UserCut instead.
+// cut through UserDelete, UserPaste and UserCut instead, and Ctrl+A through UserSelectAll.
 class TComboBoxPeer : public TControlPeer {
 public:
     // What the text field shows now: text, highlight and caret.
@@ -83,6 +84,10 @@ public:
     // Entries were appended to the component's Items (Items().Entries()). The peer may batch
     // them: they must be in the native list before it next handles the user's input or shows
     // the list, and by the next pass of the event loop. Selects nothing, changes no text.
+    // A peer that adds each entry at once raises EOutOfResources "Unable to insert a line" when
+    // the native list refuses the last one, and has added nothing then; the component takes
+    // that entry back, so its Items and the native list stay alike. A peer that batches never
+    // refuses here: CanHold answers for it beforehand.
     virtual void EntriesAdded() = 0;
     // Whether the native list can hold Count entries.
     virtual bool CanHold(int Count) const = 0;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object's Qt side: the toolkit's start, its event loop and its tear-down.
+#include "platform/posix/posix_loop.h"
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
-#include "platform/shell/fpu.h"
-#include "platform/shell/session_end.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <clocale>
 #include <fstream>
@@ -113,22 +113,11 @@ void TApplication::TToolkitDeleter::operator()(TToolkit* Toolkit) const noexcept
     delete Toolkit;
 }
 
-TApplication::~TApplication() {
-    // Run tears the toolkit down in order. If it never ran (a test program), Qt is left to the
-    // end of the process: destroying it now, after main, would touch Qt's own globals, which
-    // may be gone already.
-    static TToolkit* const LeftToTheEndOfTheProcess = FToolkit.release();
-    (void)LeftToTheEndOfTheProcess;
-}
-
 bool TApplication::ToolkitRunning() const {
     return QCoreApplication::instance() != nullptr;
 }
 
-void TApplication::Initialize() {
-    if (FToolkit) {
-        return;
-    }
+void TApplication::StartToolkit() {
     FToolkit.reset(new TToolkit);
     FToolkit->Arguments = CommandLine();
     for (std::string& Argument : FToolkit->Arguments) {
@@ -146,34 +135,18 @@ void TApplication::Initialize() {
 
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     QApplication::setWindowIcon(MainIcon());
-    SetExceptionReport([this](const std::exception_ptr& Failure) { HandleException(Failure); });
-    // The session's request to end (logout, kill) ends the program as closing its window does:
-    // every event loop ends, an error box's included, and Run does not start another.
-    WatchSessionEnd([this] {
-        FEndRequested = true;
-        QCoreApplication::exit(0);
-    });
-    ResetFloatingPointUnit();
 }
 
-void TApplication::Run() {
-    if (FMainForm == nullptr || FEndRequested) {
-        Finalize();
-        return;
-    }
-    FMainForm->Show();
-    for (;;) {
-        try {
-            QApplication::exec();
-            break;
-        } catch (...) {
-            // A failure out of the loop itself rather than out of an event: report it and go
-            // on with the loop as long as the main form is up.
-            HandleException(std::current_exception());
-            if (FMainForm == nullptr || !FMainForm->Showing() || FEndRequested) {
-                break;
-            }
-        }
-    }
-    Finalize();
+void TApplication::RunEventLoop() {
+    QApplication::exec();
+}
+
+void TApplication::EndEventLoop() {
+    QCoreApplication::exit(0);
+}
+
+void WatchReadable(int Fd, std::function<void()> OnReadable) {
+    auto* Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(Notifier, &QSocketNotifier::activated, Notifier,
+                     [OnReadable = std::move(OnReadable)] { OnReadable(); });
 }

@@ -112,8 +112,8 @@ QPalette::ColorRole RoleOf(TColor Color) {
 
 // ---------------------------------------------------------------------------------------------
 // The drop-down button 17 pixels wide, border included, as Windows draws it at 96 dpi, in place of
-// the style's wider one: the quantity boxes are 62 pixels wide, and with the wider button their
-// text field cuts off the initial text "mengde".
+// the style's wider one, so that a box's text field is as wide as on Windows: with the wider
+// button a narrow box cuts off a text that Windows shows whole.
 class TComboBoxStyle : public QProxyStyle {
 public:
     static constexpr int ButtonWidth = 17;
@@ -229,7 +229,7 @@ public:
         setCompleter(nullptr);
         setInsertPolicy(QComboBox::NoInsert);
         setDuplicatesEnabled(true);
-        setMaxVisibleItems(8);
+        setMaxVisibleItems(TComboBox::DropDownCount);
         // The box's size is fixed by the window; any policy that fits the box to its entries
         // would measure every entry.
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -374,12 +374,9 @@ protected:
             break;
         }
 
-        const QString Typed = Event->text();
-        bool IsCharacter = !Typed.isEmpty() && Modifiers == Qt::NoModifier;
-        for (const QChar C : Typed) {
-            IsCharacter = IsCharacter && C.isPrint();
-        }
-        if (IsCharacter && FBox.UserTyped(Typed.toStdU16String())) {
+        // A key's text without Ctrl, Alt or Meta is typing when the rules count it as typed
+        // text (UserTyped declines a control character such as Delete's).
+        if (Modifiers == Qt::NoModifier && FBox.UserTyped(Event->text().toStdU16String())) {
             Event->accept();
             return;
         }
@@ -392,13 +389,9 @@ protected:
     // commit, not as a key; a plain commit is a typed character like any other.
     void inputMethodEvent(QInputMethodEvent* Event) override {
         PublishEntries();
-        const QString Typed = Event->commitString();
-        bool IsCharacter =
-            !Typed.isEmpty() && Event->preeditString().isEmpty() && Event->replacementLength() == 0;
-        for (const QChar C : Typed) {
-            IsCharacter = IsCharacter && C.isPrint();
-        }
-        if (IsCharacter && FBox.UserTyped(Typed.toStdU16String())) {
+        const bool PlainCommit =
+            Event->preeditString().isEmpty() && Event->replacementLength() == 0;
+        if (PlainCommit && FBox.UserTyped(Event->commitString().toStdU16String())) {
             Event->accept();
             return;
         }

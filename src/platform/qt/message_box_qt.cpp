@@ -29,14 +29,14 @@ protected:
 };
 
 QMessageBox::Icon IconOf(unsigned Flags) {
-    switch (Flags & MB_ICONMASK) {
-    case MB_ICONHAND:
+    switch (Flags & MessageBoxFlag::IconMask) {
+    case MessageBoxFlag::IconHand:
         return QMessageBox::Critical;
-    case MB_ICONQUESTION:
+    case MessageBoxFlag::IconQuestion:
         return QMessageBox::Question;
-    case MB_ICONEXCLAMATION:
+    case MessageBoxFlag::IconExclamation:
         return QMessageBox::Warning;
-    case MB_ICONASTERISK:
+    case MessageBoxFlag::IconAsterisk:
         return QMessageBox::Information;
     default:
         return QMessageBox::NoIcon;
@@ -84,5 +84,5 @@ int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Capti
     auto Box = CreateSystemMessageBox(ToQString(Text), ToQString(Caption), Flags,
                                       QApplication::activeWindow());
     Box->exec();
-    return IDOK;
+    return MessageBoxButton::Ok;
 }

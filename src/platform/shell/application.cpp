@@ -3,10 +3,11 @@
 // failure report. Initialize, Run and the rest are the backend's.
 #include "platform/shell/application.h"
 
+#include "core/unicode.h"
 #include "platform/shell/fpu.h"
 #include "platform/shell/message_box.h"
+#include "platform/shell/session_end.h"
 #include "platform/shell/title.h"
-#include "wordlists/decode.h"
 
 #include <cstdio>
 #include <new>
@@ -16,6 +17,49 @@ TApplication Application;
 TApplication::TApplication() {
     ResetFloatingPointUnit();
     Title = TitleFromExecutablePath(RunningExecutablePath());
+}
+
+TApplication::~TApplication() {
+    // Run tears the toolkit down in order; a program that never ran the loop (a test) leaves it.
+    static TToolkit* const LeftToTheEndOfTheProcess = FToolkit.release();
+    (void)LeftToTheEndOfTheProcess;
+}
+
+void TApplication::Initialize() {
+    if (FToolkit) {
+        return;
+    }
+    StartToolkit();
+    SetExceptionReport([this](const std::exception_ptr& Failure) { HandleException(Failure); });
+    // The session's request to end (logout, kill) ends the program as closing its window does:
+    // every event loop ends, an error box's included, and Run does not start another.
+    WatchSessionEnd([this] {
+        FEndRequested = true;
+        EndEventLoop();
+    });
+    ResetFloatingPointUnit();
+}
+
+void TApplication::Run() {
+    if (FMainForm == nullptr || FEndRequested) {
+        Finalize();
+        return;
+    }
+    FMainForm->Show();
+    for (;;) {
+        try {
+            RunEventLoop();
+            break;
+        } catch (...) {
+            // A failure out of the loop itself rather than out of an event: report it and go
+            // on with the loop as long as the main form is up.
+            HandleException(std::current_exception());
+            if (FMainForm == nullptr || !FMainForm->Showing() || FEndRequested) {
+                break;
+            }
+        }
+    }
+    Finalize();
 }
 
 void TApplication::AdoptForm(TForm* Form) {
@@ -52,14 +96,14 @@ void TApplication::HandleException(const std::exception_ptr& Failure) {
     } catch (const std::bad_alloc&) {
         ShowException(EOutOfMemory(u"Out of memory"));
     } catch (const std::exception& E) {
-        ShowException(Exception(kvotarium::wordlists::DecodeUtf8Leniently(E.what())));
+        ShowException(Exception(kvotarium::unicode::DecodeUtf8Leniently(E.what())));
     } catch (...) {
         ShowException(Exception(u"Exception of unknown type"));
     }
 }
 
 void TApplication::ShowException(const Exception& E) {
-    MessageBox(ReportText(E), Title, MB_OK | MB_ICONERROR);
+    MessageBox(ReportText(E), Title, MessageBoxFlag::OkButton | MessageBoxFlag::IconError);
 }
 
 int TApplication::MessageBox(const std::u16string& Text, const std::u16string& Caption,
@@ -67,7 +111,7 @@ int TApplication::MessageBox(const std::u16string& Text, const std::u16string& C
     if (!ToolkitRunning()) {
         std::fprintf(stderr, "%s: %s\n", kvotarium_detail::Utf16ToUtf8(Caption).c_str(),
                      kvotarium_detail::Utf16ToUtf8(Text).c_str());
-        return IDOK;
+        return MessageBoxButton::Ok;
     }
     return ShowMessageBox(Text, Caption, Flags);
 }

@@ -20,8 +20,9 @@
 // Does not: save anything, parse command-line options of its own (the toolkit's own, such as
 // Qt's -display or -geometry, work as usual), or run more than one event loop at a time.
 //
-// The toolkit-free part (CreateForm, HandleException, ShowException, MessageBox, ReportText) is
-// shared; each backend defines the rest (platform/BACKENDS.md).
+// The toolkit-free part (the start-up sequence of Initialize and Run, CreateForm,
+// HandleException, ShowException, MessageBox, ReportText) is shared; each backend defines the
+// toolkit's own steps (platform/BACKENDS.md).
 
 #include "core/exceptions.h"
 #include "platform/components/forms.h"
@@ -41,18 +42,17 @@ public:
     // and builds the default title from the running executable's name (platform/shell/title.h).
     // Starts no toolkit.
     TApplication();
-    // Backend. Tears down what Run has not.
+    // Leaves a toolkit that Run has not torn down to the end of the process: after main, the
+    // toolkit's own globals may be gone already.
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Backend: starts the toolkit: its application object with the catch-all around its event
-    // delivery (a failure there goes to ReportException), the window icon (MAINICON), the
-    // desktop's id for the program, this object's HandleException as the report Dispatch hands
-    // failures to (SetExceptionReport), the watch of the session's end (WatchSessionEnd: ends
-    // the running loop, and Run does not start another), and, while UpdateFormatSettings is
-    // true, RefreshFormatSettings when the system reports a change of the regional settings.
-    // Then loads the floating-point environment again. Does nothing the second time.
+    // Starts the toolkit (StartToolkit), then makes this object's HandleException the report
+    // Dispatch hands failures to (SetExceptionReport), watches the session's end
+    // (WatchSessionEnd: ends the running loop, and Run does not start another) and loads the
+    // floating-point environment again, which the toolkit's start may have changed. Does
+    // nothing the second time.
     void Initialize();
 
     // Kept for the main sequence; every top-level window has its own task bar entry, so there
@@ -75,9 +75,9 @@ public:
 
     TForm* MainForm() const { return FMainForm; }
 
-    // Backend: shows the main form and runs the event loop until it is closed or the session
-    // asks the program to end (platform/shell/session_end.h); then destroys the forms, the
-    // last created first, and the toolkit. A failure out of the loop itself (not out of an
+    // Shows the main form and runs the event loop (RunEventLoop) until it is closed or the
+    // session asks the program to end (platform/shell/session_end.h); then destroys the forms,
+    // the last created first, and the toolkit. A failure out of the loop itself (not out of an
     // event) is reported and the loop goes on while the main form is up. Returns at once, after
     // the same clean-up, when no form was created or that request came during start-up.
     void Run();
@@ -94,7 +94,7 @@ public:
     void ShowException(const Exception& E);
 
     // Shows a message box (platform/shell/message_box.h); while the toolkit is not running,
-    // writes the caption and the text to standard error instead and returns IDOK.
+    // writes the caption and the text to standard error instead and returns MessageBoxButton::Ok.
     int MessageBox(const std::u16string& Text, const std::u16string& Caption, unsigned Flags);
 
 private:
@@ -109,6 +109,16 @@ private:
     // The end of Run: destroys the forms (the last created first), then restores the default
     // report and tears the toolkit down.
     void Finalize();
+    // Backend: starts the toolkit into FToolkit: its application object with the catch-all
+    // around its event delivery (a failure there goes to ReportException), the window icon
+    // (MAINICON), the desktop's id for the program, and, while UpdateFormatSettings is true,
+    // RefreshFormatSettings when the system reports a change of the regional settings.
+    void StartToolkit();
+    // Backend: runs the toolkit's event loop until EndEventLoop or the main form's closing ends
+    // it; a failure that escapes the toolkit's own delivery leaves it.
+    void RunEventLoop();
+    // Backend: ends every running event loop, an error box's included.
+    void EndEventLoop();
     // Backend: whether Initialize has started the toolkit (and Run has not torn it down).
     bool ToolkitRunning() const;
     // Backend: closes an open drop-down list and ends any mouse or keyboard grab.

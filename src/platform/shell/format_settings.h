@@ -14,8 +14,8 @@
 extern TFormatSettings FormatSettings;
 
 // Backend: the format settings of the user's regional settings as they are now: the decimal
-// symbol when it is exactly one UTF-16 unit, otherwise "." (also for an empty symbol, and for a
-// locale that is not installed).
+// separator that the user's decimal symbol gives (DecimalSeparatorOf,
+// platform/shell/decimal_symbol.h).
 TFormatSettings UserFormatSettings();
 
 // Fills FormatSettings again from the user's regional settings.

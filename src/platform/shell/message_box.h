@@ -2,11 +2,11 @@
 #pragma once
 // The system message box: text, caption and the flags of the classic box API.
 //
-// Only what the program asks for is offered: one OK button (MB_OK) and an icon chosen by the
-// icon bits (MB_ICONERROR is the stop icon). The box shows its text as plain text (never as
-// rich text, so a quantity such as "<b>" is shown as typed), is application-modal, so that no
-// other window of the program takes input while it is up, and copies its caption and text to
-// the clipboard on Ctrl+C, as Windows' own message box does.
+// Only what the program asks for is offered: one OK button (MessageBoxFlag::OkButton) and an
+// icon chosen by the icon bits (MessageBoxFlag::IconError is the stop icon). The box shows its
+// text as plain text (never as rich text, so a quantity such as "<b>" is shown as typed), is
+// application-modal, so that no other window of the program takes input while it is up, and
+// copies its caption and text to the clipboard on Ctrl+C, as Windows' own message box does.
 //
 // Tests and tools replace the function that shows the box (SetMessageBoxFunction) to see what
 // would be shown without a modal loop.
@@ -14,17 +14,24 @@
 #include <functional>
 #include <string>
 
-inline constexpr unsigned MB_OK = 0x00000000;
-inline constexpr unsigned MB_ICONHAND = 0x00000010;
-inline constexpr unsigned MB_ICONQUESTION = 0x00000020;
-inline constexpr unsigned MB_ICONEXCLAMATION = 0x00000030;
-inline constexpr unsigned MB_ICONASTERISK = 0x00000040;
-inline constexpr unsigned MB_ICONERROR = MB_ICONHAND;
-inline constexpr unsigned MB_ICONMASK = 0x000000F0;
+// The flags, with the values of the classic box API (MB_OK, MB_ICONHAND ...), under names of
+// their own: <windows.h> defines those as macros.
+namespace MessageBoxFlag {
+inline constexpr unsigned OkButton = 0x00000000;
+inline constexpr unsigned IconHand = 0x00000010;
+inline constexpr unsigned IconQuestion = 0x00000020;
+inline constexpr unsigned IconExclamation = 0x00000030;
+inline constexpr unsigned IconAsterisk = 0x00000040;
+inline constexpr unsigned IconError = IconHand;
+inline constexpr unsigned IconMask = 0x000000F0;
+} // namespace MessageBoxFlag
 
-inline constexpr int IDOK = 1;
+// The buttons a box returns, with the classic API's values (IDOK).
+namespace MessageBoxButton {
+inline constexpr int Ok = 1;
+} // namespace MessageBoxButton
 
-// Shows a box and returns the button pressed (IDOK).
+// Shows a box and returns the button pressed (MessageBoxButton::Ok).
 using TMessageBoxFunction =
     std::function<int(const std::u16string& Text, const std::u16string& Caption, unsigned Flags)>;
 
@@ -42,5 +49,5 @@ std::u16string MessageBoxClipboardText(const std::u16string& Text, const std::u1
 
 // Backend: shows the real box modally, owned by the program's active window (so that window
 // takes no input while it is up and gets the focus back after), or on its own when no window
-// of the program is active, and returns IDOK when the user has dismissed it.
+// of the program is active, and returns MessageBoxButton::Ok when the user has dismissed it.
 int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Caption, unsigned Flags);

@@ -9,11 +9,14 @@
 #include <string>
 #include <string_view>
 
-// The rule, as a pure function of the path:
-//   1. keep the part after the last path separator ("/"; on Windows "\" as well);
+// The rule, as a pure function of the path, the same for every backend:
+//   1. keep the part after the last separator of the system's paths: the backslash on
+//      Windows (a "/" there is part of the name: "C:/x/forward.exe" gives "C:/x/forward"), "/"
+//      elsewhere (a backslash is part of a Linux file name);
 //   2. cut it at its first ".";
-//   3. lower-case everything after the first character (a surrogate pair counts as one
-//      character), which keeps its case.
+//   3. lower-case everything after the first character by Unicode's simple lower-case mapping
+//      (platform/components/letter_case.h; a surrogate pair counts as one character); the first
+//      character keeps its case.
 // A name that starts with "." gives the empty title.
 std::u16string TitleFromExecutablePath(std::u16string_view Path);
 

@@ -2,13 +2,10 @@
 // The application object's Win32 side: the hidden application window (the regional settings'
 // broadcast, the session's end, the owner of a box while no window is active), the message
 // loop with the dialog keys (Tab, Shift+Tab), and the tear-down. Also the shell's other
-// system functions: the decimal symbol, the executable's path and the session's end.
+// system functions: the decimal symbol and the session's end.
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
-#include "platform/shell/fpu.h"
 #include "platform/shell/session_end.h"
-#include "platform/shell/title.h"
-#include "platform/win32/module_title.h"
 #include "platform/win32/regional_settings.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_backend.h"
@@ -126,13 +123,6 @@ void TApplication::TToolkitDeleter::operator()(TToolkit* Toolkit) const noexcept
     delete Toolkit;
 }
 
-TApplication::~TApplication() {
-    // Run tears the toolkit down in order. A program that never ran the loop (a test) leaves it
-    // to the end of the process.
-    static TToolkit* const LeftToTheEndOfTheProcess = FToolkit.release();
-    (void)LeftToTheEndOfTheProcess;
-}
-
 bool TApplication::ToolkitRunning() const {
     return FToolkit != nullptr && FToolkit->Window != nullptr;
 }
@@ -145,10 +135,7 @@ void TApplication::CancelMouseMode() {
     }
 }
 
-void TApplication::Initialize() {
-    if (FToolkit) {
-        return;
-    }
+void TApplication::StartToolkit() {
     FToolkit.reset(new TToolkit);
     // COM starts with the accessibility service, once the first form is shown.
     INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
@@ -160,44 +147,26 @@ void TApplication::Initialize() {
                           0, 0, nullptr, nullptr, Win32Backend::Instance(), nullptr);
     TheApplicationWindow = FToolkit->Window;
     ::SetConsoleCtrlHandler(ConsoleControl, TRUE);
-
-    SetExceptionReport([this](const std::exception_ptr& Failure) { HandleException(Failure); });
-    // The session's end ends the program as closing its window does: every loop ends, an error
-    // box's included, and Run does not start another.
-    WatchSessionEnd([this] {
-        FEndRequested = true;
-        ::PostQuitMessage(0);
-    });
-    ResetFloatingPointUnit();
 }
 
-void TApplication::Run() {
-    if (FMainForm == nullptr || FEndRequested) {
-        Finalize();
-        return;
-    }
-    FMainForm->Show();
+void TApplication::RunEventLoop() {
     MSG Message{};
     while (::GetMessageW(&Message, nullptr, 0, 0) > 0) {
-        try {
-            // Tab and Shift+Tab move between the controls of the form the message is for.
-            HWND Root = Message.hwnd != nullptr ? ::GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
-            wchar_t Class[32] = {};
-            if (Root != nullptr && ::GetClassNameW(Root, Class, 32) > 0 &&
-                std::wstring_view(Class) == L"TKvotariumForm" &&
-                ::IsDialogMessageW(Root, &Message) != FALSE) {
-                continue;
-            }
-            ::TranslateMessage(&Message);
-            ::DispatchMessageW(&Message);
-        } catch (...) {
-            HandleException(std::current_exception());
-            if (FMainForm == nullptr || !FMainForm->Showing() || FEndRequested) {
-                break;
-            }
+        // Tab and Shift+Tab move between the controls of the form the message is for.
+        HWND Root = Message.hwnd != nullptr ? ::GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
+        wchar_t Class[32] = {};
+        if (Root != nullptr && ::GetClassNameW(Root, Class, 32) > 0 &&
+            std::wstring_view(Class) == Win32Backend::FormClassName &&
+            ::IsDialogMessageW(Root, &Message) != FALSE) {
+            continue;
         }
+        ::TranslateMessage(&Message);
+        ::DispatchMessageW(&Message);
     }
-    Finalize();
+}
+
+void TApplication::EndEventLoop() {
+    ::PostQuitMessage(0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,10 +183,6 @@ TDecimalSeparatorReader SetDecimalSeparatorReader(TDecimalSeparatorReader Reader
 
 HWND Win32ApplicationWindow() {
     return TheApplicationWindow;
-}
-
-std::u16string RunningExecutablePath() {
-    return RunningModulePath();
 }
 
 void WatchSessionEnd(std::function<void()> OnEnd) {

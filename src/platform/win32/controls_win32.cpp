@@ -2,6 +2,7 @@
 // The controls' peers on Win32: the standard COMBOBOX, EDIT and BUTTON controls. Each shows what
 // its component decides and reports the user's input back to it; a combo box's typing and picks
 // go through the component's rules, never through the native box's own lookups.
+#include "core/unicode.h"
 #include "platform/components/peers.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_backend.h"
@@ -82,14 +83,6 @@ private:
     int& FDepth;
 };
 
-bool IsHighSurrogate(wchar_t C) {
-    return C >= 0xD800 && C <= 0xDBFF;
-}
-
-bool IsLowSurrogate(wchar_t C) {
-    return C >= 0xDC00 && C <= 0xDFFF;
-}
-
 // ---------------------------------------------------------------------------------------------
 // A drop-down COMBOBOX (CBS_DROPDOWN, unsorted) with its own edit field.
 //
@@ -116,7 +109,7 @@ public:
         Bind(FEdit, this);
         Bind(FList, this);
         ::SendMessageW(FWindow, CB_LIMITTEXT, 0, 0);
-        ::SendMessageW(FWindow, CB_SETMINVISIBLE, 8, 0);
+        ::SendMessageW(FWindow, CB_SETMINVISIBLE, TComboBox::DropDownCount, 0);
         ::SendMessageW(FEdit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, 0));
         ::SetWindowSubclass(FWindow, BoxProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
         ::SetWindowSubclass(FEdit, EditProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -139,8 +132,8 @@ public:
     }
 
     void FontChanged() override {
-        // The font's own margins leave the 62-pixel quantity boxes too little room for their
-        // initial text "mengde"; the box's own border gives the text room enough.
+        // The font's own margins would take their room from the text of a narrow box; the box's
+        // own border keeps the text off its edge.
         ::SendMessageW(FEdit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, 0));
         Layout();
     }
@@ -289,9 +282,9 @@ private:
     }
 
     // A box without the focus shows its text from the start, as far as it fits (the caret at
-    // the end of a long text would scroll its start out of sight: the quantity boxes are too
-    // narrow for "mengde" in Wine's metrics). The highlight and caret are kept aside for Field:
-    // a box that takes the focus highlights its whole text anyway.
+    // the end of a text wider than the field would scroll its start out of sight). The
+    // highlight and caret are kept aside for Field: a box that takes the focus highlights its
+    // whole text anyway.
     void ShowStartWhenUnfocused() {
         if (::GetFocus() == FEdit) {
             return;
@@ -354,7 +347,11 @@ private:
 
     bool Dropped() const { return ::SendMessageW(FWindow, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
 
+    // A character the field would insert: offered to the rules as typing (a surrogate pair as
+    // one character, once both halves have come), else inserted by the field as usual.
     LRESULT Typed(HWND Window, WPARAM WParam, LPARAM LParam) {
+        using kvotarium::unicode::IsHighSurrogate;
+        using kvotarium::unicode::IsLowSurrogate;
         const auto Char = static_cast<wchar_t>(WParam);
         if (IsHighSurrogate(Char)) {
             FHighSurrogate = Char;
@@ -387,8 +384,8 @@ private:
     LRESULT EditMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
         if (Message == WM_KILLFOCUS) {
             // The caret left at the end of a text wider than the field (the first text, or a
-            // short one typed over it) keeps the field scrolled past the text's start, and a
-            // narrow quantity box shows nothing at all.
+            // short one typed over it) keeps the field scrolled past the text's start, and a box
+            // narrower than a short text shows nothing of it at all.
             const LRESULT Result = ::DefSubclassProc(Window, Message, WParam, LParam);
             const TProgramChange Quiet(FProgramChanges);
             FParked = {};
@@ -405,7 +402,7 @@ private:
                 FBox.UserBackspace();
                 return 0;
             case 0x01: // Ctrl+A
-                ShowField(ComboRules::SelectAll({Field(), FBox.ItemIndex()}).State.Field);
+                FBox.UserSelectAll();
                 return 0;
             case VK_RETURN:
             case VK_ESCAPE:
@@ -416,7 +413,10 @@ private:
             default:
                 break;
             }
-            if (WParam >= 0x20 && WParam != 0x7F) {
+            // A control character (Ctrl+V, Ctrl+Backspace, Tab) is a key of the field's.
+            if (const auto Unit = static_cast<char16_t>(WParam);
+                kvotarium::unicode::IsSurrogate(Unit) ||
+                ComboRules::IsTypedText(std::u16string_view(&Unit, 1))) {
                 return Typed(Window, WParam, LParam);
             }
             return LetFieldEdit(Window, Message, WParam, LParam);
@@ -483,8 +483,10 @@ private:
             // arrow soon after the first would leave the list as it is.
             return ::DefSubclassProc(Window, WM_LBUTTONDOWN, WParam, LParam);
         case WM_KV_RESHOW:
+            // The field's own text back, and the whole of it highlighted, as the key left it.
             FReshowPosted = false;
-            ShowField(ComboRules::SelectAll({FReshow, FIndex}).State.Field);
+            ShowField(FReshow);
+            FBox.UserSelectAll();
             return 0;
         default:
             return ::DefSubclassProc(Window, Message, WParam, LParam);

@@ -76,7 +76,7 @@ const wchar_t* FormClass() {
         Description.hIcon = ::LoadIconW(Instance(), L"MAINICON");
         Description.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         Description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        Description.lpszClassName = L"TKvotariumForm";
+        Description.lpszClassName = FormClassName;
         return ::RegisterClassExW(&Description);
     }();
     return reinterpret_cast<const wchar_t*>(static_cast<ULONG_PTR>(Class));

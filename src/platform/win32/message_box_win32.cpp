@@ -67,6 +67,14 @@ LRESULT CALLBACK FilterBoxMessages(int Code, WPARAM WParam, LPARAM LParam) {
     return ::CallNextHookEx(CopyHook, Code, WParam, LParam);
 }
 
+// The flags go to MessageBoxW as they are, and its answer is ours.
+static_assert(MessageBoxFlag::OkButton == MB_OK && MessageBoxFlag::IconHand == MB_ICONHAND &&
+              MessageBoxFlag::IconQuestion == MB_ICONQUESTION &&
+              MessageBoxFlag::IconExclamation == MB_ICONEXCLAMATION &&
+              MessageBoxFlag::IconAsterisk == MB_ICONASTERISK &&
+              MessageBoxFlag::IconError == MB_ICONERROR &&
+              MessageBoxFlag::IconMask == MB_ICONMASK && MessageBoxButton::Ok == IDOK);
+
 } // namespace
 
 int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Caption,
@@ -88,5 +96,5 @@ int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Capti
         CopyHook = nullptr;
     }
     CurrentBox = Outer;
-    return IDOK;
+    return MessageBoxButton::Ok;
 }

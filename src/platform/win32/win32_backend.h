@@ -41,6 +41,8 @@ TWin32Control* ControlOf(HWND Window);
 HINSTANCE Instance();
 
 // The window classes of the form and of the application's hidden window; registered once.
+// The form's class name tells the message loop which windows take the dialog keys.
+inline constexpr wchar_t FormClassName[] = L"TKvotariumForm";
 const wchar_t* FormClass();
 const wchar_t* ApplicationClass();
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt/posix_locale.h"
+#include "core/unicode.h"
+#include "platform/posix/posix_locale.h"
+#include "platform/shell/decimal_symbol.h"
 #include "platform/shell/format_settings.h"
 
 #include <clocale>
@@ -52,10 +54,11 @@ TFormatSettings FormatSettingsOfLocale(const char* LocaleName) {
     }
     const std::u32string Symbol = DecimalSymbol(Locale);
     freelocale(Locale);
-    // Exactly one UTF-16 unit: one character of the Basic Multilingual Plane.
-    if (Symbol.size() == 1 && Symbol[0] <= 0xFFFF && (Symbol[0] < 0xD800 || Symbol[0] > 0xDFFF)) {
-        Settings.DecimalSeparator = static_cast<char16_t>(Symbol[0]);
+    std::u16string Units;
+    for (const char32_t C : Symbol) {
+        kvotarium::unicode::AppendUtf16(C, Units);
     }
+    Settings.DecimalSeparator = DecimalSeparatorOf(Units);
     return Settings;
 }
 

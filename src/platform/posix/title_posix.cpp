@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/unicode.h"
 #include "platform/shell/title.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <string>
 #include <unistd.h>
 
@@ -15,7 +14,9 @@ std::u16string RunningExecutablePath() {
         }
         if (static_cast<std::size_t>(Length) < Buffer.size()) {
             Buffer.resize(static_cast<std::size_t>(Length));
-            return QFile::decodeName(QByteArray::fromStdString(Buffer)).toStdU16String();
+            // File names are UTF-8 here, as the desktop writes them; a byte that is no UTF-8
+            // shows as U+FFFD in the title.
+            return kvotarium::unicode::DecodeUtf8Leniently(Buffer);
         }
         // Possibly cut short: try again with room to spare.
         Buffer.resize(Buffer.size() * 2);

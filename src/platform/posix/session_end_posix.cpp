@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The session's end on a POSIX system: SIGTERM, SIGHUP and SIGINT, through a self-pipe that the
+// backend's event loop watches (WatchReadable).
+#include "platform/posix/posix_loop.h"
 #include "platform/shell/session_end.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -43,9 +44,7 @@ void WatchSessionEnd(std::function<void()> OnEnd) {
         // Without the pipe the signals keep their default: the program still ends on them.
         return;
     }
-    auto* Notifier =
-        new QSocketNotifier(PipeEnds[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [] { ReadRequests(); });
+    WatchReadable(PipeEnds[0], [] { ReadRequests(); });
 
     struct sigaction Action {};
     Action.sa_handler = OnSignal;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Linux backend's number format: the decimal symbol of a POSIX locale.
+// The number format on a POSIX system: the decimal symbol of a POSIX locale.
 //
 // The separator comes from the user's LC_NUMERIC locale (LC_ALL, then LC_NUMERIC, then LANG,
 // as POSIX resolves them). Reading never changes the process's own locale: LC_NUMERIC stays
@@ -8,9 +8,9 @@
 
 #include "core/number_text.h"
 
-// The format settings of the named locale (for example "nb_NO.UTF-8"): its decimal symbol when
-// that is exactly one UTF-16 unit, otherwise "." (also for an empty symbol, and for a locale
-// that is not installed).
+// The format settings of the named locale (for example "nb_NO.UTF-8"): the decimal separator of
+// its decimal symbol by the rule of platform/shell/decimal_symbol.h (a locale that is not
+// installed has no symbol, and gives ".").
 TFormatSettings FormatSettingsOfLocale(const char* LocaleName);
 
 // The name of the user's LC_NUMERIC locale from the environment, "C" when none is set.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/components/letter_case.h"
 
+#include "core/unicode.h"
 #include "platform/components/letter_case_table.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ std::uint32_t Map(const TCaseRun (&Runs)[N], std::uint32_t CodePoint) noexcept {
 } // namespace
 
 char16_t FoldCaseUnit(char16_t Unit) noexcept {
-    if (Unit >= 0xD800 && Unit <= 0xDFFF) {
+    if (kvotarium::unicode::IsSurrogate(Unit)) {
         return Unit;
     }
     return static_cast<char16_t>(Map(LetterCaseTable::FoldRuns, Unit));
@@ -41,27 +42,17 @@ char32_t LowerCase(char32_t CodePoint) noexcept {
 }
 
 std::u16string LowerCase(std::u16string_view Text) {
-    const auto Append = [](std::u16string& To, char32_t CodePoint) {
-        if (CodePoint < 0x10000) {
-            To += static_cast<char16_t>(CodePoint);
-        } else {
-            To += static_cast<char16_t>(0xD800 + ((CodePoint - 0x10000) >> 10));
-            To += static_cast<char16_t>(0xDC00 + ((CodePoint - 0x10000) & 0x3FF));
-        }
-    };
+    namespace unicode = kvotarium::unicode;
     std::u16string Lower;
     Lower.reserve(Text.size());
     for (std::size_t I = 0; I < Text.size(); ++I) {
-        const char16_t Unit = Text[I];
-        if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-            Text[I + 1] <= 0xDFFF) {
-            Append(Lower, LowerCase(0x10000 + ((static_cast<char32_t>(Unit) - 0xD800) << 10) +
-                                    (static_cast<char32_t>(Text[I + 1]) - 0xDC00)));
+        if (unicode::IsPairAt(Text, I)) {
+            unicode::AppendUtf16(LowerCase(unicode::CodePointOfPair(Text[I], Text[I + 1])), Lower);
             ++I;
-        } else if (Unit >= 0xD800 && Unit <= 0xDFFF) {
-            Lower += Unit;
+        } else if (unicode::IsSurrogate(Text[I])) {
+            Lower += Text[I];
         } else {
-            Append(Lower, LowerCase(Unit));
+            unicode::AppendUtf16(LowerCase(Text[I]), Lower);
         }
     }
     return Lower;

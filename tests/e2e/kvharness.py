@@ -587,6 +587,28 @@ class VirtualDisplay:
         return poll("the clipboard to change", lambda: (
             lambda text: text if text != sentinel else None)(self.clipboard()), timeout=15)
 
+    def client_screenshot(self, window, png, timeout=15):
+        """Saves a PNG of the window's client area as it is on the screen, once the window has
+        finished drawing: two screenshots a moment apart alike."""
+        require("xwd", "convert")
+        info = self.run("xwininfo", "-id", window)
+        field = lambda name: int(re.search(name + r":\s*(-?\d+)", info).group(1))
+        crop = (f"{field('Width')}x{field('Height')}"
+                f"+{field('Absolute upper-left X')}+{field('Absolute upper-left Y')}")
+        deadline = time.monotonic() + timeout * WAIT_SCALE
+        previous = None
+        while True:
+            xwd = subprocess.run(["xwd", "-silent", "-root"], env=self.env, capture_output=True,
+                                 timeout=60 * WAIT_SCALE, check=True).stdout
+            if xwd == previous:
+                break
+            if time.monotonic() > deadline:
+                raise HarnessError(f"the window was still drawing after {timeout} s")
+            previous = xwd
+            time.sleep(0.3)
+        subprocess.run(["convert", "xwd:-", "-crop", crop, "+repage", "png:" + png], input=xwd,
+                       timeout=60 * WAIT_SCALE, check=True)
+
     def screenshot(self, window, png):
         """Saves a PNG of the window with the window manager's frame around it."""
         require("xwd", "convert")

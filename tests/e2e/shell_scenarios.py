@@ -12,6 +12,7 @@ import shutil
 import sys
 import tempfile
 
+import places
 from kvharness import (add_program_arguments, folder_snapshot, HarnessError, Program,
                        require_locale, run_test, use_program_arguments, VirtualDisplay)
 
@@ -52,10 +53,18 @@ def close_and_expect_nothing_written(app, window, folder):
 
 
 def first_start(program, folder):
-    """In an empty folder the four lists are created; picking the entries shows the worked
-    solution; closing ends with exit code 0 and writes nothing."""
+    """In an empty folder the four lists are created and the controls are drawn at their
+    designed places; picking the entries shows the worked solution; closing ends with exit code
+    0 and writes nothing."""
     with VirtualDisplay() as display, Program(display, program, folder) as app:
         window = app.main_window()
+        handle, shot = tempfile.mkstemp(prefix="kv-first-start-", suffix=".png")
+        os.close(handle)
+        try:
+            display.client_screenshot(window, shot)
+            places.check(places.Image(shot), (0, 0))
+        finally:
+            os.remove(shot)
         expect("files created", sorted(os.listdir(folder)),
                ["enhet.txt", "gjerning.txt", "mengde.txt", "tidsenhet.txt"])
         expect("mengde.txt", read(folder, "mengde.txt"), b"1\r\n")

@@ -24,6 +24,7 @@ import time
 
 import kvharness
 import layout
+import places
 from kvharness import (add_program_arguments, folder_snapshot, HarnessError, poll, require,
                        run_test, Skip, use_program_arguments)
 from shell_scenarios import DEED, expect, read
@@ -241,7 +242,8 @@ def shoot(compositor, name, keep):
 def first_start(program, folder, keep):
     """Started in an empty folder on Wayland: the four lists are created, the window is mapped
     as a native toplevel titled "Kvotarium" with the desktop id as its app id and painted on
-    the output; the session's end closes it with exit code 0 and nothing written."""
+    the output with its controls at their designed places; the session's end closes it with
+    exit code 0 and nothing written."""
     with HeadlessWeston() as compositor:
         empty = shoot(compositor, "desktop.png", keep)
         with WaylandProgram(compositor, program, folder) as app:
@@ -259,6 +261,15 @@ def first_start(program, folder, keep):
             if painted < 0.9 * WINDOW[0] * WINDOW[1]:
                 raise HarnessError(f"only {painted} pixels of the output changed; the window "
                                    f"has {WINDOW[0] * WINDOW[1]}")
+            # The window's place on the output is the compositor's choice: the controls are held
+            # against one another, within what the window changed on the output.
+            area = places.changed_area(places.Image(empty), places.Image(shot))
+            if area is None:
+                raise HarnessError("the window is not on the output")
+            try:
+                places.find_and_check(places.Image(shot), *area)
+            except AssertionError as error:
+                raise HarnessError(str(error)) from None
             before = folder_snapshot(folder)
             app.end_session()
             expect("the working folder after the end", folder_snapshot(folder), before)

@@ -43,6 +43,7 @@
 // session whose lists allow no solution never writes the answer or the memo, the path every real
 // user takes.
 
+#include "control_fixture.h"
 #include "core/worked_solution.h"
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
@@ -389,7 +390,7 @@ void Session::WriteLists() {
         for (const QString& Entry : Lists[L]) {
             Bytes += Entry.toUtf8() + "\r\n";
         }
-        TemporaryWorkingFolder::Write(ListFiles[L], Bytes);
+        TemporaryWorkingFolder::Write(ListFiles[L], Bytes.toStdString());
     }
     // Boxes in the order ComboBox1 .. ComboBox6: mengde, enhet, mengde, tidsenhet, mengde,
     // gjerning.

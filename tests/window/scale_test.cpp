@@ -3,8 +3,8 @@
 // keeps its design in logical pixels, and every control's text still fits, now drawn with
 // twice the pixels: "mengde" whole in the 62-pixel quantity boxes, the six lines of the worked
 // solution all visible in the memo, the question and the answer whole in their fields.
+#include "control_fixture.h"
 #include "window/Unit1.h"
-#include "window/control_table.h"
 #include "window_fixture.h"
 
 #include <QFontMetricsF>
@@ -83,11 +83,12 @@ protected:
 } // namespace
 
 TEST_F(ScaleTest, DesignSizesStayInLogicalPixelsAndDoubleOnScreen) {
-    EXPECT_EQ(QtWidget(Form.get())->size(), QSize(681, 190));
-    for (const TControlRow& Row : ControlTable) {
-        EXPECT_EQ(QtWidget(Row.Field(*Form))->geometry(),
-                  QRect(Row.Place.Left, Row.Place.Top, Row.Place.Width, Row.Place.Height))
-            << Row.Name;
+    EXPECT_EQ(QtWidget(Form.get())->size(), QSize(Design::ClientWidth, Design::ClientHeight));
+    for (const Design::TControl& Designed : Design::Controls) {
+        const Design::TPlace& Place = Designed.Place;
+        EXPECT_EQ(QtWidget(FieldNamed(*Form, Designed.Name))->geometry(),
+                  QRect(Place.Left, Place.Top, Place.Width, Place.Height))
+            << Designed.Name;
     }
     EXPECT_EQ(QtWidget(Form.get())->grab().toImage().size(), QSize(1362, 380));
 }
@@ -100,8 +101,8 @@ TEST_F(ScaleTest, InitialTextsFitTheirBoxes) {
     for (const auto& [Box, Name] : Boxes) {
         ExpectTextWhole(QtWidget(Box)->lineEdit(), Name);
     }
-    EXPECT_EQ(Form->ComboBox1->Text(), Q(ControlTable[0].Text));
-    EXPECT_EQ(QtWidget(Form->ComboBox1)->width(), ControlTable[0].Place.Width);
+    EXPECT_EQ(Form->ComboBox1->Text(), QStringLiteral("mengde"));
+    EXPECT_EQ(QtWidget(Form->ComboBox1)->width(), 62);
 }
 
 TEST_F(ScaleTest, WorkedSolutionShowsAllSixLinesAndTheFieldsTheirWholeText) {

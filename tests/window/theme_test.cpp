@@ -2,6 +2,7 @@
 // The window under a desktop that switches between light and dark while it runs: the fields
 // that take the button face colour follow the new palette at once, and their text stays
 // readable on it.
+#include "control_fixture.h"
 #include "window/Unit1.h"
 #include "window_fixture.h"
 

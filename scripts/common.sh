@@ -44,15 +44,34 @@ kv_apt_get() {
     rm -f "$log"
 }
 
+# kv_ensure_packages [arch...]: what is missing of scripts/packages.txt and of each named cross
+# target (kv_cross_select), in one apt run: one update and one dpkg run, which is most of a fresh
+# machine's set-up time when done per target. A target's architecture is added to dpkg first, so
+# that the update fetches its package lists too. The selected target, if any, stays selected.
 kv_ensure_packages() {
-    local missing
+    local missing arch selected=${kv_cross_arch:-} architectures=()
     missing=$(kv_missing_packages | tr '\n' ' ')
-    if [ -n "${missing// /}" ]; then
-        kv_say "installing: $missing"
-        kv_apt_get update -q
-        # shellcheck disable=SC2086
-        DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends $missing
-    fi
+    for arch in "$@"; do
+        kv_cross_select "$arch" || return
+        local target_missing
+        target_missing=$(kv_cross_missing_packages | tr '\n' ' ')
+        missing+=" $target_missing"
+        if [[ $target_missing == *":$arch "* ]] &&
+            ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+            architectures+=("$arch")
+        fi
+    done
+    [ -z "$selected" ] || kv_cross_select "$selected"
+    [ -n "${missing// /}" ] || return 0
+    for arch in "${architectures[@]}"; do
+        kv_say "adding the architecture $arch to dpkg"
+        kv_as_root dpkg --add-architecture "$arch"
+    done
+    kv_say "installing: $missing"
+    kv_apt_get update -q
+    # A target's libc6 must be the same version as this machine's, so apt may update that.
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends $missing
 }
 
 # The locales that the number-format tests switch between.
@@ -151,23 +170,6 @@ kv_cross_missing_packages() {
         dpkg-query -W -f='${Status}\n' "$pkg:$kv_cross_arch" 2>/dev/null |
             grep -q 'install ok installed' || printf '%s\n' "$pkg:$kv_cross_arch"
     done
-}
-
-kv_cross_ensure_packages() {
-    local missing
-    missing=$(kv_cross_missing_packages | tr '\n' ' ')
-    [ -n "${missing// /}" ] || return 0
-    if [ -n "$kv_cross_target_packages" ] &&
-        ! dpkg --print-foreign-architectures | grep -qx "$kv_cross_arch"; then
-        kv_say "adding the architecture $kv_cross_arch to dpkg"
-        kv_as_root dpkg --add-architecture "$kv_cross_arch"
-    fi
-    kv_say "installing for $kv_cross_arch: $missing"
-    kv_apt_get update -q
-    # The target's libc6 must be the same version as this machine's, so apt may update that.
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends \
-        $missing
 }
 
 # kv_cross_configure [cmake options...]: configures the selected target's build folder. The

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test.
 #
-# Stages, in order (KVOTARIUM_TEST_STAGES picks a subset, e.g. "main"):
+# Stages (KVOTARIUM_TEST_STAGES picks a subset, e.g. "main"):
 #   format    clang-format-14 over src, tests, fuzz, bench and tools: any difference fails
 #   main      release build with warnings as errors; every CTest test
 #   tidy      clang-tidy-14 with the checks of .clang-tidy over src and tools; any finding fails
@@ -14,13 +14,172 @@
 #   windows   the Windows build (scripts/cross.sh windows): mingw-w64, static; the core, word-list
 #             and Win32 tests and the installer test under Wine in a fresh prefix; the zip and
 #             the installer
+#
+# How they run: first every selected stage's packages in one apt run, then format; then the
+# windows stage beside main, tidy, sanitize and emulated, which run one after another; fuzz
+# last, once the windows stage has ended, with both cores to itself. Most of the windows stage's
+# time is Wine waiting for its windows and desktop, time that the other stages' builds use. The
+# windows stage's output goes to build/ci-logs/windows.log, printed when it fails; its cost
+# lines are printed when it ends. Each stage's cost is printed, and a summary at the end,
+# failed or not. A test that CTest reports as skipped, or a GoogleTest case skipped inside a
+# passing test program, fails the run at the end unless this machine cannot avoid it
+# (kv_unavoidable_skips below): on a machine that this script has set up nothing is skipped.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-kv_setup_start=$SECONDS
-kv_ensure_packages
-kv_ensure_locales
-kv_say "packages and locales ready in $((SECONDS - kv_setup_start)) s"
+kv_all_stages="format main tidy sanitize fuzz emulated windows"
+kv_stages=${KVOTARIUM_TEST_STAGES:-$kv_all_stages}
+for stage in $kv_stages; do
+    if [[ " $kv_all_stages " != *" $stage "* ]]; then
+        kv_say "unknown stage '$stage'; the stages are: $kv_all_stages"
+        exit 2
+    fi
+done
+kv_selected() { [[ " $kv_stages " == *" $1 "* ]]; }
+
+# The run's logs, costs and skips. A windows stage that runs beside the others is this script
+# again (KVOTARIUM_TEST_LANE=1), which writes into the same folder.
+kv_lane=${KVOTARIUM_TEST_LANE:-0}
+kv_logs="$kv_root/build/ci-logs"
+if [ "$kv_lane" -eq 0 ]; then
+    rm -rf "$kv_logs"
+    mkdir -p "$kv_logs"
+    : >"$kv_logs/costs"
+    : >"$kv_logs/skips"
+fi
+kv_epoch=${KVOTARIUM_TEST_EPOCH:-$(date +%s)}
+
+# kv_cost <name> <start, s since the run's start> <result>: one line of the summary.
+kv_now() { echo $(($(date +%s) - kv_epoch)); }
+kv_cost() {
+    local end
+    end=$(kv_now)
+    printf '%s %s %s %s\n' "$1" "$2" "$end" "$3" >>"$kv_logs/costs"
+    kv_say "$1: $3 in $((end - $2)) s"
+}
+
+# The summary: every stage's cost, with when it ran (seconds since the start), so that the
+# overlap shows; printed also when a stage fails.
+kv_summary() {
+    local name start end result
+    kv_say "---- the stages' costs (s since the start: from-to) ----"
+    while read -r name start end result; do
+        kv_say "$(printf '%-10s %5d s  %5d-%-5d %s' "$name" $((end - start)) "$start" "$end" "$result")"
+    done < <(sort -s -n -k2,2 "$kv_logs/costs")
+    local whole
+    whole=$(kv_now)
+    kv_say "$(printf '%-10s %5d s  (%d min %d s)' whole "$whole" $((whole / 60)) $((whole % 60)))"
+}
+
+# The stage that is running, for the summary when it fails.
+kv_current_stage=
+kv_current_start=0
+kv_lane_pid=
+kv_on_exit() {
+    local status=$?
+    trap - EXIT INT TERM
+    if [ -n "$kv_current_stage" ]; then
+        kv_cost "$kv_current_stage" "$kv_current_start" "$kv_end_result"
+    fi
+    if [ -n "$kv_lane_pid" ]; then
+        # A stage failed or the run was stopped: the windows stage beside it is stopped too
+        # (its own exit trap ends its Wine server), as a later stage would not have started.
+        kv_say "stopping the windows stage beside it (its output: $kv_logs/windows.log)"
+        kill -TERM -- "-$kv_lane_pid" 2>/dev/null || true
+        wait "$kv_lane_pid" 2>/dev/null || true
+    fi
+    if [ "$kv_lane" -eq 0 ]; then
+        kv_summary
+        if [ "$status" -eq 0 ]; then kv_say "all tests passed"; else kv_say "FAILED (exit code $status)"; fi
+    fi
+    exit "$status"
+}
+kv_end_result=FAILED
+trap kv_on_exit EXIT
+trap 'kv_end_result=stopped; exit 130' INT
+trap 'kv_end_result=stopped; exit 143' TERM
+
+# kv_run_stage <stage>: runs it with its cost recorded. The stage runs with set -e in force
+# (no `if` around it), so a failing command fails it; the exit trap records the failure.
+kv_run_stage() {
+    kv_current_stage=$1
+    kv_current_start=$(kv_now)
+    "stage_$1"
+    kv_cost "$1" "$kv_current_start" ok
+    kv_current_stage=
+}
+
+# kv_ctest <test dir> [ctest options...]: ctest, its output kept in the run's logs, and the tests
+# it skipped noted (kv_note_skips).
+kv_ctest() {
+    local dir=$1 log status=0
+    shift
+    log="$kv_logs/ctest-$kv_current_stage-$(printf '%s' "${dir#"$kv_root"/build/}" | tr / -).log"
+    ctest --test-dir "$dir" "$@" 2>&1 | tee "$log" || status=$?
+    kv_note_skips "$dir" "$log"
+    return "$status"
+}
+
+# kv_note_skips <test dir> <ctest output>: the skipped tests, as "stage test" lines, and
+# "stage test:Suite.Case" for a GoogleTest case skipped inside a test program that passed,
+# which CTest counts as a pass.
+kv_note_skips() {
+    local dir=$1 log=$2
+    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" |
+        sed "s/^/$kv_current_stage /" >>"$kv_logs/skips"
+    if [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
+        awk -v stage="$kv_current_stage" '
+            /^[0-9]+\/[0-9]+ Test: / { test = $3 }
+            /^\[  SKIPPED \] [^ ]+\.[^ ]+/ { print stage " " test ":" $4 }' \
+            "$dir/Testing/Temporary/LastTest.log" | sort -u >>"$kv_logs/skips"
+    fi
+}
+
+# What cannot run on some machine by its nature, as "stage test" patterns. Anything else that
+# is skipped fails the run: scripts/test.sh installs and sets up what every test needs.
+kv_unavoidable_skips=(
+    # At the lowered descriptor limit the sanitizers' runtimes need descriptors of their own;
+    # the main stage runs this scenario.
+    "sanitize e2e_fault_too_many_open_files"
+    # arm64 and s390x have no x87 unit: no oracle for the 80-bit arithmetic there, which the
+    # main and sanitize stages check against this machine's x87.
+    "emulated core_*:*"
+)
+
+# kv_check_skips: prints every skip; fails when one is not unavoidable.
+kv_check_skips() {
+    local line pattern unexpected=()
+    [ -s "$kv_logs/skips" ] || return 0
+    while read -r line; do
+        for pattern in "${kv_unavoidable_skips[@]}"; do
+            # shellcheck disable=SC2053
+            if [[ $line == $pattern ]]; then
+                kv_say "skipped, as it must be on this machine: $line"
+                continue 2
+            fi
+        done
+        unexpected+=("$line")
+    done < <(sort -u "$kv_logs/skips")
+    [ "${#unexpected[@]}" -eq 0 ] && return 0
+    for line in "${unexpected[@]}"; do
+        kv_say "SKIPPED: $line"
+    done
+    kv_say "${#unexpected[@]} test(s) skipped; the test's output (in $kv_logs) says what it missed"
+    return 1
+}
+
+if [ "$kv_lane" -eq 0 ]; then
+    # Every selected stage's packages in one apt run.
+    kv_cross_arches=()
+    if kv_selected emulated; then kv_cross_arches+=(arm64 s390x); fi
+    if kv_selected windows; then kv_cross_arches+=(windows); fi
+    kv_current_stage=packages
+    kv_current_start=$(kv_now)
+    kv_ensure_packages "${kv_cross_arches[@]}"
+    kv_ensure_locales
+    kv_cost packages "$kv_current_start" ok
+    kv_current_stage=
+fi
 
 # The C++ sources that the tools check, relative to the root.
 kv_cxx_sources() {
@@ -46,7 +205,7 @@ kv_main_build() {
 stage_main() {
     kv_say "stage main: build and test"
     kv_main_build
-    ctest --test-dir "$kv_main_dir" --output-on-failure -j "$(nproc)"
+    kv_ctest "$kv_main_dir" --output-on-failure -j "$(nproc)"
 }
 
 # The main build's compile commands (its generated Qt sources included) serve clang-tidy.
@@ -99,7 +258,7 @@ stage_sanitize() {
     # The window's random sessions: a few thousand steps more, under the sanitizers.
     export KVOTARIUM_MONKEY_ACTIONS=${KVOTARIUM_MONKEY_ACTIONS:-4000}
     # The GUI tests pick their platform themselves (offscreen; Xvfb for the end-to-end ones).
-    ctest --test-dir "$kv_sanitize_dir" --output-on-failure -j "$(nproc)"
+    kv_ctest "$kv_sanitize_dir" --output-on-failure -j "$(nproc)"
 }
 
 # kv_fuzz_one <target> <seconds>: one libFuzzer run over a working copy of the target's corpus
@@ -154,7 +313,6 @@ stage_emulated() {
     for arch in arm64 s390x; do
         kv_cross_select "$arch"
         kv_say "stage emulated: $arch, core and word-list tests under $kv_cross_qemu"
-        kv_cross_ensure_packages
         kv_cross_configure
         local targets=(tests/core/all tests/wordlists/all)
         if [ "$kv_cross_gui" = ON ]; then targets+=(src/app/all); fi
@@ -162,13 +320,13 @@ stage_emulated() {
         (
             kv_cross_test_env
             for tests in core wordlists; do
-                ctest --test-dir "$kv_cross_dir/tests/$tests" --output-on-failure \
-                    --no-tests=error -j "$(nproc)"
+                kv_ctest "$kv_cross_dir/tests/$tests" --output-on-failure --no-tests=error \
+                    -j "$(nproc)"
             done
         )
         if [ "$kv_cross_gui" = ON ]; then
             kv_say "stage emulated: the $arch program on a virtual display"
-            ctest --test-dir "$kv_cross_dir/tests/e2e" --output-on-failure --no-tests=error \
+            kv_ctest "$kv_cross_dir/tests/e2e" --output-on-failure --no-tests=error \
                 -R '^e2e_zero_time_amount$'
         fi
     done
@@ -180,9 +338,6 @@ stage_windows() {
     kv_cross_select windows
     kv_say "stage windows: mingw-w64 build, tests under Wine"
     local start=$SECONDS
-    kv_cross_ensure_packages
-    kv_say "stage windows: packages ready in $((SECONDS - start)) s"
-    start=$SECONDS
     kv_cross_configure
     cmake --build "$kv_cross_dir" -j "$(nproc)"
     kv_windows_check_imports
@@ -207,16 +362,56 @@ stage_windows() {
         kv_cross_test_env
         kv_say "stage windows: Wine ready in $((SECONDS - start)) s"
         start=$SECONDS
-        ctest --test-dir "$kv_cross_dir" --output-on-failure --no-tests=error -j "$(nproc)"
+        kv_ctest "$kv_cross_dir" --output-on-failure --no-tests=error -j "$(nproc)"
         kv_say "stage windows: tested in $((SECONDS - start)) s"
     )
 }
 
-# Each stage's cost, so that the whole run's time can be kept in bounds stage by stage.
-kv_stage_costs=()
-for stage in ${KVOTARIUM_TEST_STAGES:-format main tidy sanitize fuzz emulated windows}; do
-    stage_start=$SECONDS
-    "stage_$stage"
-    kv_stage_costs+=("$stage $((SECONDS - stage_start)) s")
+# The windows stage runs beside main, tidy, sanitize and emulated when they run too: as this
+# script again, in a process group of its own (so that it can be stopped as a whole), its
+# output to its own log.
+kv_lane_stages=
+for stage in main tidy sanitize emulated; do
+    if kv_selected "$stage"; then kv_lane_stages+=" $stage"; fi
 done
-kv_say "all tests passed; the stages took: $(IFS=,; printf '%s' "${kv_stage_costs[*]}" | sed 's/,/, /g')"
+kv_lane_start() {
+    kv_say "stage windows: runs beside${kv_lane_stages}; its output goes to $kv_logs/windows.log"
+    KVOTARIUM_TEST_LANE=1 KVOTARIUM_TEST_STAGES=windows KVOTARIUM_TEST_EPOCH=$kv_epoch \
+        setsid bash "$kv_root/scripts/test.sh" </dev/null >"$kv_logs/windows.log" 2>&1 &
+    kv_lane_pid=$!
+}
+# kv_lane_wait: its result; its cost lines, or its whole output when it failed.
+kv_lane_wait() {
+    local status=0 pid=$kv_lane_pid
+    kv_say "waiting for the windows stage"
+    wait "$pid" || status=$?
+    kv_lane_pid=
+    if [ "$status" -ne 0 ]; then
+        cat "$kv_logs/windows.log" >&2
+        kv_say "stage windows FAILED (exit code $status); its output is above and in $kv_logs/windows.log"
+        grep -q '^windows ' "$kv_logs/costs" || kv_cost windows "$kv_lane_started" FAILED
+        return "$status"
+    fi
+    grep -E '^kvotarium: (stage )?windows' "$kv_logs/windows.log" >&2 || true
+}
+
+if [ "$kv_lane" -eq 1 ]; then
+    kv_run_stage windows
+    exit 0
+fi
+if kv_selected format; then kv_run_stage format; fi
+if kv_selected windows && [ -n "$kv_lane_stages" ]; then
+    kv_lane_started=$(kv_now)
+    kv_lane_start
+fi
+for stage in main tidy sanitize emulated; do
+    if kv_selected "$stage"; then kv_run_stage "$stage"; fi
+done
+if [ -n "$kv_lane_pid" ]; then
+    kv_lane_wait
+elif kv_selected windows; then
+    kv_run_stage windows
+fi
+# Last, with both cores to itself: its targets run for a fixed time each.
+if kv_selected fuzz; then kv_run_stage fuzz; fi
+kv_check_skips

@@ -120,31 +120,51 @@ kv_ctest() {
     return "$status"
 }
 
-# kv_note_skips <test dir> <ctest output>: the skipped tests, as "stage test" lines, and
-# "stage test:Suite.Case" for a GoogleTest case skipped inside a test program that passed,
-# which CTest counts as a pass.
+# kv_note_skips <test dir> <ctest output>: the tests it skipped, as lines "stage test reason" in
+# the run's list of skips, a GoogleTest case skipped inside a test program that passed (which
+# CTest counts as a pass) as "stage test:Suite.Case reason". The reasons come from the tests'
+# output in CTest's log: GoogleTest's message after "Skipped", the harness's "SKIPPED: ...".
 kv_note_skips() {
-    local dir=$1 log=$2
-    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" |
-        sed "s/^/$kv_current_stage /" >>"$kv_logs/skips"
-    if [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
-        awk -v stage="$kv_current_stage" '
-            /^[0-9]+\/[0-9]+ Test: / { test = $3 }
-            /^\[  SKIPPED \] [^ ]+\.[^ ]+/ { print stage " " test ":" $4 }' \
-            "$dir/Testing/Temporary/LastTest.log" | sort -u >>"$kv_logs/skips"
-    fi
+    local dir=$1 log=$2 reasons
+    reasons="$dir/Testing/Temporary/LastTest.log"
+    [ -f "$reasons" ] || reasons=/dev/null
+    awk -v stage="$kv_current_stage" '
+        FNR == NR {
+            if ($0 ~ /^[0-9]+\/[0-9]+ Test: /) { test = $3; next }
+            if (after_skipped) { reason = $0; after_skipped = 0; next }
+            if ($0 ~ /: Skipped$/) { after_skipped = 1; next }
+            if ($0 ~ /^SKIPPED: /) { said[test] = substr($0, 10); next }
+            if ($0 ~ /^\[  SKIPPED \] [^ ]+\.[^ ]+ \(/) {
+                if (!seen[test ":" $4]++) print stage " " test ":" $4 " " reason
+            }
+            next
+        }
+        match($0, /^[[:space:]]*[0-9]+ - .* \(Skipped\)$/) {
+            name = $0
+            sub(/^[[:space:]]*[0-9]+ - /, "", name)
+            sub(/ \(Skipped\)$/, "", name)
+            print stage " " name " " (name in said ? said[name] : "(no reason given)")
+        }' "$reasons" "$log" >>"$kv_logs/skips"
 }
 
-# What cannot run on some machine by its nature, as "stage test" patterns. Anything else that
-# is skipped fails the run: scripts/test.sh installs and sets up what every test needs.
+# What cannot run on some machines by their nature, as patterns of "stage test reason". Any
+# other skip fails the run: this script installs and sets up what every test needs.
 kv_unavoidable_skips=(
     # At the lowered descriptor limit the sanitizers' runtimes need descriptors of their own;
     # the main stage runs this scenario.
-    "sanitize e2e_fault_too_many_open_files"
-    # arm64 and s390x have no x87 unit: no oracle for the 80-bit arithmetic there, which the
-    # main and sanitize stages check against this machine's x87.
-    "emulated core_*:*"
+    "sanitize e2e_fault_too_many_open_files *"
+    # arm64 and s390x have no x87 unit to serve as the oracle of the 80-bit arithmetic; the
+    # main and sanitize stages check it against this machine's.
+    "emulated core_*:* *no x87 unit*"
 )
+if [ "$(id -u)" -ne 0 ]; then
+    # Only root may mount a small file system to fill, and only root can make a folder that
+    # refuses new files even to root's Wine (chattr +i). CI runs as root.
+    kv_unavoidable_skips+=(
+        "* wordlists_files_test:ListDirectory.FullDisk* *cannot mount a small tmpfs*"
+        "windows wordlists_files_test:ListDirectory.FolderThatRefusesNewFiles* *no folder here refuses*"
+    )
+fi
 
 # kv_check_skips: prints every skip; fails when one is not unavoidable.
 kv_check_skips() {
@@ -164,7 +184,7 @@ kv_check_skips() {
     for line in "${unexpected[@]}"; do
         kv_say "SKIPPED: $line"
     done
-    kv_say "${#unexpected[@]} test(s) skipped; the test's output (in $kv_logs) says what it missed"
+    kv_say "${#unexpected[@]} test(s) skipped (stage, test, reason above; the whole output in $kv_logs)"
     return 1
 }
 

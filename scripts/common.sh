@@ -7,14 +7,35 @@ kv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kv_say() { printf 'kvotarium: %s\n' "$*" >&2; }
 
+# kv_not_installed [package[:arch]...]: those of the named packages that dpkg does not report as
+# installed; a plain name means this machine's architecture (or "all"). One query of dpkg for
+# them all: one each takes seconds on a loaded machine.
+kv_not_installed() {
+    [ $# -gt 0 ] || return 0
+    local native
+    native=$(dpkg --print-architecture)
+    dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Abbrev}\n' 2>/dev/null |
+        awk -v native="$native" -v wanted="$*" '
+            $3 == "ii" { installed[$1 ":" $2] = 1 }
+            END {
+                n = split(wanted, names, " ")
+                for (i = 1; i <= n; i++) {
+                    name = names[i]
+                    if (index(name, ":")) {
+                        split(name, part, ":")
+                        if (!installed[name] && !installed[part[1] ":all"]) print name
+                    } else if (!installed[name ":" native] && !installed[name ":all"]) {
+                        print name
+                    }
+                }
+            }'
+}
+
 # The packages in scripts/packages.txt that dpkg does not report as installed.
 kv_missing_packages() {
-    local pkg
-    sed -e 's/#.*//' -e 's/[[:space:]]//g' "$kv_root/scripts/packages.txt" | grep -v '^$' |
-        while read -r pkg; do
-            dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-                printf '%s\n' "$pkg"
-        done
+    # shellcheck disable=SC2046
+    kv_not_installed $(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$kv_root/scripts/packages.txt" |
+        grep -v '^$')
 }
 
 kv_as_root() {
@@ -161,15 +182,10 @@ kv_cross_select() {
 # The packages of the selected target that dpkg does not report as installed, as name:arch for
 # the target's own and plain names for the build machine's cross compiler and emulator.
 kv_cross_missing_packages() {
-    local pkg
-    for pkg in $kv_cross_host_packages; do
-        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-            printf '%s\n' "$pkg"
-    done
-    for pkg in $kv_cross_target_packages; do
-        dpkg-query -W -f='${Status}\n' "$pkg:$kv_cross_arch" 2>/dev/null |
-            grep -q 'install ok installed' || printf '%s\n' "$pkg:$kv_cross_arch"
-    done
+    local pkg targets=()
+    for pkg in $kv_cross_target_packages; do targets+=("$pkg:$kv_cross_arch"); done
+    # shellcheck disable=SC2086
+    kv_not_installed $kv_cross_host_packages "${targets[@]}"
 }
 
 # kv_cross_configure [cmake options...]: configures the selected target's build folder. The

@@ -15,15 +15,14 @@
 #             and Win32 tests and the installer test under Wine in a fresh prefix; the zip and
 #             the installer
 #
-# How they run: first every selected stage's packages in one apt run, then format; then the
-# windows stage beside main, tidy, sanitize and emulated, which run one after another; fuzz
-# last, once the windows stage has ended, with both cores to itself. Most of the windows stage's
-# time is Wine waiting for its windows and desktop, time that the other stages' builds use. The
-# windows stage's output goes to build/ci-logs/windows.log, printed when it fails; its cost
-# lines are printed when it ends. Each stage's cost is printed, and a summary at the end,
-# failed or not. A test that CTest reports as skipped, or a GoogleTest case skipped inside a
-# passing test program, fails the run at the end unless this machine cannot avoid it
-# (kv_unavoidable_skips below): on a machine that this script has set up nothing is skipped.
+# How they run: first every selected stage's packages in one apt run; format; main's build with
+# both cores; then windows and emulated, one after the other, beside main's tests, tidy and
+# sanitize (see kv_beside_start), their output in build/ci-logs/beside.log, printed when one
+# fails; fuzz last, with both cores to itself. Each stage prints its cost, and a summary of them
+# ends the run, failed or not. A test that CTest reports as skipped, or a GoogleTest case
+# skipped inside a passing test program, fails the run at the end unless this machine cannot
+# avoid it (kv_unavoidable_skips below): on a machine that this script has set up nothing is
+# skipped.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -82,9 +81,9 @@ kv_on_exit() {
         kv_cost "$kv_current_stage" "$kv_current_start" "$kv_end_result"
     fi
     if [ -n "$kv_lane_pid" ]; then
-        # A stage failed or the run was stopped: the windows stage beside it is stopped too
-        # (its own exit trap ends its Wine server), as a later stage would not have started.
-        kv_say "stopping the windows stage beside it (its output: $kv_logs/windows.log)"
+        # A stage failed or the run was stopped: the stages beside it are stopped too (the
+        # windows stage's exit trap ends its Wine server), as a later stage would not start.
+        kv_say "stopping the stages beside it (their output: $kv_beside_log)"
         kill -TERM -- "-$kv_lane_pid" 2>/dev/null || true
         wait "$kv_lane_pid" 2>/dev/null || true
     fi
@@ -225,6 +224,8 @@ kv_main_build() {
 stage_main() {
     kv_say "stage main: build and test"
     kv_main_build
+    # The stages beside start here: the Windows build meets these tests, which mostly wait.
+    if [ -n "$kv_beside" ] && [ -z "$kv_lane_pid" ]; then kv_beside_start; fi
     kv_ctest "$kv_main_dir" --output-on-failure -j "$(nproc)"
 }
 
@@ -387,50 +388,60 @@ stage_windows() {
     )
 }
 
-# The windows stage runs beside main, tidy, sanitize and emulated when they run too: as this
-# script again, in a process group of its own (so that it can be stopped as a whole), its
-# output to its own log.
-kv_lane_stages=
-for stage in main tidy sanitize emulated; do
-    if kv_selected "$stage"; then kv_lane_stages+=" $stage"; fi
-done
-kv_lane_start() {
-    kv_say "stage windows: runs beside${kv_lane_stages}; its output goes to $kv_logs/windows.log"
-    KVOTARIUM_TEST_LANE=1 KVOTARIUM_TEST_STAGES=windows KVOTARIUM_TEST_EPOCH=$kv_epoch \
-        setsid bash "$kv_root/scripts/test.sh" </dev/null >"$kv_logs/windows.log" 2>&1 &
+# The stages that run beside the others: windows (much of it Wine waiting for its windows and
+# desktop) and then emulated (builds and qemu), in a process group of their own (so that they
+# can be stopped as a whole), as this script again, their output to one log. They start once
+# the main stage has built: the windows build then meets main's tests, which mostly wait
+# (end-to-end tests on virtual displays); Wine's tests meet the tidy stage and the sanitize
+# build; the emulated builds meet the sanitize stage's tests. Fuzz waits for them to end.
+kv_beside=
+kv_beside_log="$kv_logs/beside.log"
+if kv_selected tidy || kv_selected sanitize || kv_selected main; then
+    for stage in windows emulated; do
+        if kv_selected "$stage"; then kv_beside+=" $stage"; fi
+    done
+fi
+kv_beside_start() {
+    kv_say "stages${kv_beside}: run beside the others; their output goes to $kv_beside_log"
+    kv_beside_started=$(kv_now)
+    KVOTARIUM_TEST_LANE=1 KVOTARIUM_TEST_STAGES="${kv_beside# }" KVOTARIUM_TEST_EPOCH=$kv_epoch \
+        setsid bash "$kv_root/scripts/test.sh" </dev/null >"$kv_beside_log" 2>&1 &
     kv_lane_pid=$!
 }
-# kv_lane_wait: its result; its cost lines, or its whole output when it failed.
-kv_lane_wait() {
-    local status=0 pid=$kv_lane_pid
-    kv_say "waiting for the windows stage"
+# kv_beside_wait: their result; their own lines (stages, parts, costs), or their whole output
+# when one failed.
+kv_beside_wait() {
+    local status=0 pid=$kv_lane_pid stage
+    kv_say "waiting for the stages${kv_beside}"
     wait "$pid" || status=$?
     kv_lane_pid=
     if [ "$status" -ne 0 ]; then
-        cat "$kv_logs/windows.log" >&2
-        kv_say "stage windows FAILED (exit code $status); its output is above and in $kv_logs/windows.log"
-        grep -q '^windows ' "$kv_logs/costs" || kv_cost windows "$kv_lane_started" FAILED
+        cat "$kv_beside_log" >&2
+        kv_say "stages${kv_beside} FAILED (exit code $status); the output is above and in $kv_beside_log"
+        for stage in $kv_beside; do
+            grep -q "^$stage " "$kv_logs/costs" || kv_cost "$stage" "$kv_beside_started" "FAILED or not run"
+        done
         return "$status"
     fi
-    grep -E '^kvotarium: (stage )?windows' "$kv_logs/windows.log" >&2 || true
+    grep '^kvotarium: ' "$kv_beside_log" >&2 || true
 }
 
 if [ "$kv_lane" -eq 1 ]; then
-    kv_run_stage windows
+    for stage in $kv_stages; do kv_run_stage "$stage"; done
     exit 0
 fi
 if kv_selected format; then kv_run_stage format; fi
-if kv_selected windows && [ -n "$kv_lane_stages" ]; then
-    kv_lane_started=$(kv_now)
-    kv_lane_start
-fi
-for stage in main tidy sanitize emulated; do
+if kv_selected main; then kv_run_stage main; fi
+if [ -n "$kv_beside" ] && [ -z "$kv_lane_pid" ]; then kv_beside_start; fi
+for stage in tidy sanitize; do
     if kv_selected "$stage"; then kv_run_stage "$stage"; fi
 done
 if [ -n "$kv_lane_pid" ]; then
-    kv_lane_wait
-elif kv_selected windows; then
-    kv_run_stage windows
+    kv_beside_wait
+else
+    for stage in windows emulated; do
+        if kv_selected "$stage"; then kv_run_stage "$stage"; fi
+    done
 fi
 # Last, with both cores to itself: its targets run for a fixed time each.
 if kv_selected fuzz; then kv_run_stage fuzz; fi

@@ -111,12 +111,14 @@ kv_ensure_locales() {
     fi
 }
 
-# kv_build <build dir> [cmake options...]: configure (once) and build.
+# kv_build <build dir> [cmake options...]: configure (once) and build. A build yields the
+# processor to tests that run beside it (scripts/test.sh runs stages side by side), whose waits
+# are timed: a build only wants throughput.
 kv_build() {
     local dir=$1
     shift
     cmake -S "$kv_root" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    nice -n 10 cmake --build "$dir" -j "$(nproc)"
 }
 
 # --- Cross builds (scripts/cross.sh and the emulated stage of scripts/test.sh) ---------------

@@ -242,7 +242,7 @@ stage_tidy() {
             printf '%s\n' "$file"
     done)
     if ! (cd "$kv_root" && printf '%s\n' "${files[@]}" |
-        xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$kv_main_dir" --quiet --warnings-as-errors='*' \
+        nice -n 10 xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$kv_main_dir" --quiet --warnings-as-errors='*' \
             >"$kv_main_dir/tidy.log" 2>&1); then
         grep -E 'warning:|error:' -A3 "$kv_main_dir/tidy.log" >&2 || tail -n 40 "$kv_main_dir/tidy.log" >&2
         kv_say "stage tidy failed; the whole output is in $kv_main_dir/tidy.log"
@@ -337,7 +337,7 @@ stage_emulated() {
         kv_cross_configure
         local targets=(tests/core/all tests/wordlists/all)
         if [ "$kv_cross_gui" = ON ]; then targets+=(src/app/all); fi
-        cmake --build "$kv_cross_dir" -j "$(nproc)" --target "${targets[@]}"
+        nice -n 10 cmake --build "$kv_cross_dir" -j "$(nproc)" --target "${targets[@]}"
         (
             kv_cross_test_env
             for tests in core wordlists; do
@@ -360,7 +360,7 @@ stage_windows() {
     kv_say "stage windows: mingw-w64 build, tests under Wine"
     local start=$SECONDS
     kv_cross_configure
-    cmake --build "$kv_cross_dir" -j "$(nproc)"
+    nice -n 10 cmake --build "$kv_cross_dir" -j "$(nproc)"
     kv_windows_check_imports
     kv_say "stage windows: built in $((SECONDS - start)) s"
     # clang-tidy over the Win32-only sources, which the tidy stage's Linux build never compiles,
@@ -369,7 +369,7 @@ stage_windows() {
     local gcc_include=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++ files
     mapfile -t files < <(cd "$kv_root" && git ls-files --cached --others --exclude-standard \
         'src/platform/win32/*.cpp' 'src/wordlists/*_win32.cpp')
-    if ! (cd "$kv_root" && clang-tidy-14 -p "$kv_cross_dir" --quiet --warnings-as-errors='*' \
+    if ! (cd "$kv_root" && nice -n 10 clang-tidy-14 -p "$kv_cross_dir" --quiet --warnings-as-errors='*' \
         --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$gcc_include" \
         --extra-arg=-isystem"$gcc_include/x86_64-w64-mingw32" \
         --extra-arg=-isystem/usr/share/mingw-w64/include "${files[@]}" >"$kv_cross_dir/tidy.log" 2>&1); then
@@ -393,7 +393,9 @@ stage_windows() {
 # can be stopped as a whole), as this script again, their output to one log. They start once
 # the main stage has built: the windows build then meets main's tests, which mostly wait
 # (end-to-end tests on virtual displays); Wine's tests meet the tidy stage and the sanitize
-# build; the emulated builds meet the sanitize stage's tests. Fuzz waits for them to end.
+# build; the emulated builds meet the sanitize stage's tests. Builds and clang-tidy run at a
+# lower priority (nice 10), so the tests, whose waits are timed, get the processor first.
+# Fuzz waits for them to end.
 kv_beside=
 kv_beside_log="$kv_logs/beside.log"
 if kv_selected tidy || kv_selected sanitize || kv_selected main; then

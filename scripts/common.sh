@@ -7,14 +7,35 @@ kv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kv_say() { printf 'kvotarium: %s\n' "$*" >&2; }
 
+# kv_not_installed [package[:arch]...]: those of the named packages that dpkg does not report as
+# installed; a plain name means this machine's architecture (or "all"). One query of dpkg for
+# them all: one each takes seconds on a loaded machine.
+kv_not_installed() {
+    [ $# -gt 0 ] || return 0
+    local native
+    native=$(dpkg --print-architecture)
+    dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Abbrev}\n' 2>/dev/null |
+        awk -v native="$native" -v wanted="$*" '
+            $3 == "ii" { installed[$1 ":" $2] = 1 }
+            END {
+                n = split(wanted, names, " ")
+                for (i = 1; i <= n; i++) {
+                    name = names[i]
+                    if (index(name, ":")) {
+                        split(name, part, ":")
+                        if (!installed[name] && !installed[part[1] ":all"]) print name
+                    } else if (!installed[name ":" native] && !installed[name ":all"]) {
+                        print name
+                    }
+                }
+            }'
+}
+
 # The packages in scripts/packages.txt that dpkg does not report as installed.
 kv_missing_packages() {
-    local pkg
-    sed -e 's/#.*//' -e 's/[[:space:]]//g' "$kv_root/scripts/packages.txt" | grep -v '^$' |
-        while read -r pkg; do
-            dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-                printf '%s\n' "$pkg"
-        done
+    # shellcheck disable=SC2046
+    kv_not_installed $(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$kv_root/scripts/packages.txt" |
+        grep -v '^$')
 }
 
 kv_as_root() {
@@ -44,15 +65,34 @@ kv_apt_get() {
     rm -f "$log"
 }
 
+# kv_ensure_packages [arch...]: what is missing of scripts/packages.txt and of each named cross
+# target (kv_cross_select), in one apt run: one update and one dpkg run, which is most of a fresh
+# machine's set-up time when done per target. A target's architecture is added to dpkg first, so
+# that the update fetches its package lists too. The selected target, if any, stays selected.
 kv_ensure_packages() {
-    local missing
+    local missing arch selected=${kv_cross_arch:-} architectures=()
     missing=$(kv_missing_packages | tr '\n' ' ')
-    if [ -n "${missing// /}" ]; then
-        kv_say "installing: $missing"
-        kv_apt_get update -q
-        # shellcheck disable=SC2086
-        DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends $missing
-    fi
+    for arch in "$@"; do
+        kv_cross_select "$arch" || return
+        local target_missing
+        target_missing=$(kv_cross_missing_packages | tr '\n' ' ')
+        missing+=" $target_missing"
+        if [[ $target_missing == *":$arch "* ]] &&
+            ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+            architectures+=("$arch")
+        fi
+    done
+    [ -z "$selected" ] || kv_cross_select "$selected"
+    [ -n "${missing// /}" ] || return 0
+    for arch in "${architectures[@]}"; do
+        kv_say "adding the architecture $arch to dpkg"
+        kv_as_root dpkg --add-architecture "$arch"
+    done
+    kv_say "installing: $missing"
+    kv_apt_get update -q
+    # A target's libc6 must be the same version as this machine's, so apt may update that.
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends $missing
 }
 
 # The locales that the number-format tests switch between.
@@ -71,12 +111,14 @@ kv_ensure_locales() {
     fi
 }
 
-# kv_build <build dir> [cmake options...]: configure (once) and build.
+# kv_build <build dir> [cmake options...]: configure (once) and build. A build yields the
+# processor to tests that run beside it (scripts/test.sh runs stages side by side), whose waits
+# are timed: a build only wants throughput.
 kv_build() {
     local dir=$1
     shift
     cmake -S "$kv_root" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    nice -n 10 cmake --build "$dir" -j "$(nproc)"
 }
 
 # --- Cross builds (scripts/cross.sh and the emulated stage of scripts/test.sh) ---------------
@@ -142,32 +184,10 @@ kv_cross_select() {
 # The packages of the selected target that dpkg does not report as installed, as name:arch for
 # the target's own and plain names for the build machine's cross compiler and emulator.
 kv_cross_missing_packages() {
-    local pkg
-    for pkg in $kv_cross_host_packages; do
-        dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-            printf '%s\n' "$pkg"
-    done
-    for pkg in $kv_cross_target_packages; do
-        dpkg-query -W -f='${Status}\n' "$pkg:$kv_cross_arch" 2>/dev/null |
-            grep -q 'install ok installed' || printf '%s\n' "$pkg:$kv_cross_arch"
-    done
-}
-
-kv_cross_ensure_packages() {
-    local missing
-    missing=$(kv_cross_missing_packages | tr '\n' ' ')
-    [ -n "${missing// /}" ] || return 0
-    if [ -n "$kv_cross_target_packages" ] &&
-        ! dpkg --print-foreign-architectures | grep -qx "$kv_cross_arch"; then
-        kv_say "adding the architecture $kv_cross_arch to dpkg"
-        kv_as_root dpkg --add-architecture "$kv_cross_arch"
-    fi
-    kv_say "installing for $kv_cross_arch: $missing"
-    kv_apt_get update -q
-    # The target's libc6 must be the same version as this machine's, so apt may update that.
+    local pkg targets=()
+    for pkg in $kv_cross_target_packages; do targets+=("$pkg:$kv_cross_arch"); done
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive kv_apt_get install -y -q --no-install-recommends \
-        $missing
+    kv_not_installed $kv_cross_host_packages "${targets[@]}"
 }
 
 # kv_cross_configure [cmake options...]: configures the selected target's build folder. The

@@ -38,9 +38,8 @@ for option in "$@"; do
 done
 kv_cross_select "$arch" || usage
 
-kv_ensure_packages
+kv_ensure_packages "$arch"
 kv_ensure_locales
-kv_cross_ensure_packages
 
 kv_say "building for $arch in $kv_cross_dir"
 kv_cross_configure

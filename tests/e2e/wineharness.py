@@ -5,7 +5,8 @@ The Linux harness (kvharness.py) gives the display, the keyboard, the mouse and 
 request; this module adds what Wine needs:
 
 - A desktop (WineDesktop): one Xvfb with openbox and a Norwegian keyboard, one persistent
-  wineserver for the tests' own prefix, and one hidden Wine process kept alive on that display.
+  wineserver for the tests' own prefix (with Wine's Tahoma, the program's font, which it checks
+  Wine draws), and one hidden Wine process kept alive on that display.
   Wine's desktop process (explorer.exe) takes the display of the first Wine program of the
   prefix's server and every later program draws through it, so the display must outlive every
   test: CTest starts the desktop once (fixture wine_desktop, `wineharness.py up`) and ends it

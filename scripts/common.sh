@@ -124,13 +124,15 @@ kv_cross_select() {
         # GoogleTest comes as sources (googletest) built for the target. Everything is the
         # build machine's: Windows has no Debian packages. fonts-wine has Wine's Tahoma,
         # which kv_wine_prepare copies into each prefix (wine neither pulls it in nor finds it
-        # where it lies); nsis makes the installer; librsvg2-bin and python3 (from
+        # where it lies); fonts-liberation is the sans that Wine puts in Tahoma's place in the
+        # window test's prefix without it, a face whose text height differs from Tahoma's, on
+        # every machine alike; nsis makes the installer; librsvg2-bin and python3 (from
         # scripts/packages.txt) render the icon.
         kv_cross_triplet=x86_64-w64-mingw32
         kv_cross_qemu=wine64
         kv_cross_gui=OFF
         kv_cross_windows=1
-        kv_cross_host_packages="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis googletest"
+        kv_cross_host_packages="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine fonts-liberation nsis googletest"
         kv_cross_target_packages=""
         ;;
     *)

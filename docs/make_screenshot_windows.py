@@ -9,9 +9,9 @@ Usage: python3 docs/make_screenshot_windows.py [--build build/windows] [--out PN
                                       zero." in front of it
 
 The program runs on a Wine desktop of its own (tests/e2e/wineharness.py: Xvfb, openbox, a
-Norwegian keyboard, the prefix wine-e2e of the build folder) in a fresh folder, under nb_NO. The
-entries are picked with the keyboard and the mouse as a user picks them, each step read back
-through our probe; the pictures show the window with openbox's frame.
+Norwegian keyboard, the prefix wine-e2e of the build folder with Wine's Tahoma) in a fresh
+folder, under nb_NO. The entries are picked with the keyboard and the mouse as a user picks them,
+each step read back through our probe; the pictures show the window with openbox's frame.
 """
 import argparse
 import os

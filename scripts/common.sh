@@ -164,14 +164,17 @@ kv_cross_select() {
         # run under Wine (64-bit only; no wine32). No Qt: the window is the Win32 backend, whose
         # tests run on an X display of their own (Xvfb and openbox, from scripts/packages.txt).
         # GoogleTest comes as sources (googletest) built for the target. Everything is the
-        # build machine's: Windows has no Debian packages. fonts-wine gives Wine its Tahoma
-        # (wine does not pull it in); nsis makes the installer; librsvg2-bin and python3 (from
+        # build machine's: Windows has no Debian packages. fonts-wine has Wine's Tahoma,
+        # which kv_wine_prepare copies into each prefix (wine neither pulls it in nor finds it
+        # where it lies); fonts-liberation is the sans that Wine puts in Tahoma's place in the
+        # window test's prefix without it, a face whose text height differs from Tahoma's, on
+        # every machine alike; nsis makes the installer; librsvg2-bin and python3 (from
         # scripts/packages.txt) render the icon.
         kv_cross_triplet=x86_64-w64-mingw32
         kv_cross_qemu=wine64
         kv_cross_gui=ON # the Win32 window and the program (KVOTARIUM_BACKEND win32, its default)
         kv_cross_windows=1
-        kv_cross_host_packages="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis googletest"
+        kv_cross_host_packages="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine fonts-liberation nsis googletest"
         kv_cross_target_packages=""
         ;;
     *)
@@ -254,7 +257,7 @@ kv_windows_check_imports() {
                 bad=1
             fi
         done
-    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/wine/*' -not -path '*/wine-e2e/*' -not -name 'kvotarium-*-setup.exe' -print0)
+    done < <(find "$kv_cross_dir" -name '*.exe' -not -path '*/drive_c/*' -not -name 'kvotarium-*-setup.exe' -print0)
     [ "$bad" -eq 0 ] || return 1
     kv_say "every .exe imports only Windows' own DLLs"
 }
@@ -270,12 +273,72 @@ kv_wine64() {
     if [ -x /usr/lib/wine/wine64 ]; then /usr/lib/wine/wine64 "$@"; else wine64 "$@"; fi
 }
 
-# kv_wine_prepare <prefix>: a ready prefix with its server and keep-alive process running.
-# Once per shell; kv_wine_release ends what it started.
+# Wine's own Tahoma, the program's font, from fonts-wine. Debian's Wine 8 never looks in the
+# folder where that package puts it: a prefix without a copy gives a program that asks for
+# Tahoma whatever sans this machine has (DejaVu Sans, or Liberation Sans once fonts-liberation
+# is there), and the window is drawn in the wrong font. A copy in the prefix's own font folder
+# is found the way Windows finds its fonts, at every start of a program and with no registry
+# value to keep in step; it is refreshed whenever the package's file differs from it, so a
+# prefix made by an older checkout gets it too.
+kv_wine_fonts=/usr/share/wine/fonts
+kv_wine_tahoma_files="tahoma.ttf tahomabd.ttf"
+
+# kv_wine_have_tahoma: whether fonts-wine's Tahoma is there to copy; says what is missing.
+kv_wine_have_tahoma() {
+    local file
+    for file in $kv_wine_tahoma_files; do
+        if [ ! -f "$kv_wine_fonts/$file" ]; then
+            kv_say "$kv_wine_fonts/$file is missing: install fonts-wine, Wine's Tahoma"
+            return 1
+        fi
+    done
+}
+
+# kv_wine_give_tahoma <prefix>: copies Wine's Tahoma into the prefix (made already).
+kv_wine_give_tahoma() {
+    local fonts="$1/drive_c/windows/Fonts" file
+    kv_wine_have_tahoma || return 1
+    mkdir -p "$fonts"
+    for file in $kv_wine_tahoma_files; do
+        cmp -s "$kv_wine_fonts/$file" "$fonts/$file" || cp "$kv_wine_fonts/$file" "$fonts/$file"
+    done
+}
+
+# kv_wine_font_face <probe.exe> <face>: the face that a program of the current prefix gets when
+# it asks for <face> at the program's 11 pixels, with its text height first: "13 Tahoma" (the
+# probe is tests/e2e/winprobe.exe of the build).
+kv_wine_font_face() {
+    local answer
+    answer=$(printf 'font 11 %s\nquit\n' "$2" | kv_wine64 "$1" 2>/dev/null | tr -d '\r')
+    if [[ $answer =~ \"face\":\"([^\"]*)\",\"height\":([0-9]+) ]]; then
+        printf '%s %s\n' "${BASH_REMATCH[2]}" "${BASH_REMATCH[1]}"
+    else
+        kv_say "the probe $1 gave no font face: ${answer:-no answer}"
+        return 1
+    fi
+}
+
+# kv_wine_check_tahoma: stops when the prepared prefix draws Tahoma in another face, for then
+# every window test would measure the wrong font.
+kv_wine_check_tahoma() {
+    local probe="$kv_cross_dir/tests/e2e/winprobe.exe" given
+    given=$(kv_wine_font_face "$probe" Tahoma) || return 1
+    if [ "${given#* }" != Tahoma ]; then
+        kv_say "Wine gives the face '${given#* }' for Tahoma in $WINEPREFIX, not Tahoma: its" \
+            "C:\\windows\\Fonts lacks Wine's tahoma.ttf (fonts-wine; kv_wine_give_tahoma)"
+        return 1
+    fi
+    kv_say "Wine draws Tahoma in $WINEPREFIX (text height ${given%% *} pixels)"
+}
+
+# kv_wine_prepare <prefix> [without-tahoma]: a ready prefix with its server and keep-alive
+# process running, with Wine's Tahoma (or, for the tests that the window keeps its places in
+# another font, without it). Once per shell; kv_wine_release ends what it started.
 kv_wine_prepare() {
-    local prefix=$1
+    local prefix=$1 fonts=${2:-}
     kv_wine_env "$prefix"
     [ -z "${kv_wine_keepalive_pid:-}" ] || return 0
+    [ "$fonts" = without-tahoma ] || kv_wine_have_tahoma || return 1
     mkdir -p "$prefix"
     # Wine's desktop process takes its graphics driver from the display it starts on: started
     # without one, no program of the prefix can make a window afterwards, even on a display.
@@ -295,6 +358,14 @@ kv_wine_prepare() {
     if [ ! -f "$prefix/system.reg" ]; then
         kv_say "making a fresh Wine prefix in $prefix"
         kv_wine64 wineboot --init >/dev/null 2>&1
+    fi
+    if [ "$fonts" = without-tahoma ]; then
+        local file
+        for file in $kv_wine_tahoma_files; do
+            rm -f "$prefix/drive_c/windows/Fonts/$file"
+        done
+    else
+        kv_wine_give_tahoma "$prefix" || return 1
     fi
     # Wine links the user's Documents, Desktop and the like to the home folder of this
     # machine; the tests and the installer test write there. Real folders inside the prefix

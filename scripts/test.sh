@@ -381,6 +381,7 @@ stage_windows() {
     (
         start=$SECONDS
         kv_cross_test_env
+        kv_wine_check_tahoma
         kv_say "stage windows: Wine ready in $((SECONDS - start)) s"
         start=$SECONDS
         kv_ctest "$kv_cross_dir" --output-on-failure --no-tests=error -j "$(nproc)"

@@ -25,8 +25,9 @@ set(KVOTARIUM_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest source
 # CTest runs the tests through Wine's 64-bit loader directly (the `wine` wrapper only adds a
 # warning about the 32-bit half, which Kvotarium does not need), in the build folder's own
 # prefix and without Mono or Gecko prompts, so that a plain `ctest` works too. The persistent
-# server, the keep-alive process and the crash debugger that a reliable run needs come from
-# scripts/common.sh (kv_wine_prepare), which scripts/cross.sh windows calls.
+# server, the keep-alive process, the crash debugger that a reliable run needs and the
+# program's font (Wine's Tahoma, copied into the prefix) come from scripts/common.sh
+# (kv_wine_prepare), which scripts/cross.sh windows calls.
 find_program(KVOTARIUM_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(KVOTARIUM_WINE64 NAMES wine64 wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEARCH=win64

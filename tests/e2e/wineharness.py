@@ -5,7 +5,8 @@ The Linux harness (kvharness.py) gives the display, the keyboard, the mouse and 
 request; this module adds what Wine needs:
 
 - A desktop (WineDesktop): one Xvfb with openbox and a Norwegian keyboard, one persistent
-  wineserver for the tests' own prefix, and one hidden Wine process kept alive on that display.
+  wineserver for the tests' own prefix (with Wine's Tahoma, the program's font, which it checks
+  Wine draws), and one hidden Wine process kept alive on that display.
   Wine's desktop process (explorer.exe) takes the display of the first Wine program of the
   prefix's server and every later program draws through it, so the display must outlive every
   test: CTest starts the desktop once (fixture wine_desktop, `wineharness.py up`) and ends it
@@ -29,10 +30,12 @@ As a command:
 """
 
 import argparse
+import filecmp
 import json
 import math
 import os
 import shlex
+import shutil
 import signal
 import socket
 import subprocess
@@ -59,6 +62,39 @@ ICON_TOLERANCE = 8.0
 # Characters that a Norwegian keyboard types with a dead key. A spare key bound to such a
 # character gets lost in Wine, whose key map knows only the layout's own keys.
 DEAD_KEYS = {"é": ("dead_acute", "e"), "É": ("dead_acute", "E")}
+
+
+# Wine's own Tahoma, the program's font, from fonts-wine, which Debian's Wine 8 never looks for
+# where the package puts it (see scripts/common.sh, kv_wine_give_tahoma).
+WINE_FONTS = "/usr/share/wine/fonts"
+TAHOMA_FILES = ("tahoma.ttf", "tahomabd.ttf")
+
+
+def give_tahoma(prefix):
+    """Copies Wine's Tahoma into the prefix's font folder, where Wine finds it at each program's
+    start as Windows does; refreshed when the package's file differs, so that a prefix made
+    before this was done gets it too."""
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for name in TAHOMA_FILES:
+        source = os.path.join(WINE_FONTS, name)
+        if not os.path.isfile(source):
+            raise HarnessError(f"{source} is missing: install fonts-wine, Wine's Tahoma")
+        target = os.path.join(fonts, name)
+        if not (os.path.isfile(target) and filecmp.cmp(source, target, shallow=False)):
+            shutil.copyfile(source, target)
+
+
+def font_face(loader, env, probe, face, pixels=11):
+    """The face and text height that a program of the prefix gets when it asks for `face` at
+    `pixels` pixels, as the program asks for its font (winprobe's font command)."""
+    answer = subprocess.run(loader + [probe], env=env, input=f"font {pixels} {face}\nquit\n",
+                            capture_output=True, text=True, encoding="utf-8", timeout=120)
+    try:
+        given = json.loads(answer.stdout.splitlines()[0])
+        return given["face"], given["height"]
+    except (IndexError, ValueError, KeyError):
+        raise HarnessError(f"the probe gave no font face: {answer.stdout!r}") from None
 
 
 def wine_environment(prefix, display=None):
@@ -220,6 +256,7 @@ def desktop_up(wine, probe, prefix, state_file, window_manager=True):
                            stdout=out, stderr=subprocess.STDOUT, timeout=300)
         if first:
             wine_run("wineboot", "--init")
+        give_tahoma(prefix)
         # A crashing program must not start a debugger and then pass with exit code 0: point
         # the debugger at a program that does not exist, so a crash ends with its code.
         aedebug = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug"
@@ -246,6 +283,11 @@ def desktop_up(wine, probe, prefix, state_file, window_manager=True):
         commands.write("top\n")
     log = os.path.join(logs, "keepalive.log")
     poll("the keep-alive's first answer", lambda: os.path.getsize(log) > 0, timeout=120)
+    # Every test would measure the window in the wrong font.
+    face, _ = font_face(loader, env, probe, "Tahoma")
+    if face != "Tahoma":
+        raise HarnessError(f"Wine gives the face {face!r} for Tahoma in {prefix}, not Tahoma: "
+                           f"its C:\\windows\\Fonts lacks Wine's {TAHOMA_FILES[0]}")
     return state
 
 

@@ -27,6 +27,9 @@
 //   unlock
 //   message CODE             the system's English text for the Windows error CODE
 //   clipboard                the text on Windows' clipboard (as a paste would take it)
+//   font PIXELS FACE         the face and text metrics that the system gives for a font asked
+//                            for by name at a character height of PIXELS, as the program asks
+//                            for its own (a missing face gets a stand-in of another name)
 //   quit
 // Window handles are written and read in decimal. An error is answered as {"error": "..."}.
 // Does not: type or click; the tests send keys and clicks through the X server, as a user does.
@@ -383,6 +386,27 @@ std::wstring Wide(const std::string& Text) {
     return Result;
 }
 
+std::string FontFace(int Pixels, const std::string& Face) {
+    const HFONT Font = CreateFontW(
+        -Pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(Face).c_str());
+    if (Font == nullptr) {
+        return "{\"error\":\"CreateFontW failed\"}";
+    }
+    const HDC Screen = GetDC(nullptr);
+    const HGDIOBJ Old = SelectObject(Screen, Font);
+    wchar_t Given[LF_FACESIZE] = {};
+    GetTextFaceW(Screen, LF_FACESIZE, Given);
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(Screen, &Metrics);
+    SelectObject(Screen, Old);
+    ReleaseDC(nullptr, Screen);
+    DeleteObject(Font);
+    return "{\"face\":" + Quote(Given) + ",\"height\":" + std::to_string(Metrics.tmHeight) +
+           ",\"ascent\":" + std::to_string(Metrics.tmAscent) +
+           ",\"descent\":" + std::to_string(Metrics.tmDescent) + "}";
+}
+
 // The file that lock holds open.
 HANDLE Locked = INVALID_HANDLE_VALUE;
 
@@ -460,6 +484,16 @@ std::string Answer(const std::string& Line) {
     }
     if (Command == "unlock") {
         return Unlock();
+    }
+    if (Command == "font") {
+        int Pixels = 0;
+        std::string Face;
+        Words >> Pixels;
+        std::getline(Words >> std::ws, Face);
+        if (Words.fail() || Pixels <= 0 || Face.empty()) {
+            return "{\"error\":\"font needs a height in pixels and a face\"}";
+        }
+        return FontFace(Pixels, Face);
     }
     if (Command == "message") {
         DWORD Code = 0;

@@ -259,23 +259,28 @@ public:
     HWND FList = nullptr;
 
 private:
-    // The box at its place, its closed height the place's: the selection field's height is
-    // set so that the whole box is exactly that high in the box's font. The list below shows
-    // up to 8 entries.
+    // The box at its place, its closed height the place's whatever the font: the box makes
+    // itself as high as its selection field and a border, so the field's height is set so that
+    // the whole box is exactly that high. The list below shows up to 8 entries.
     void Layout() {
         const int Height = Scale(FPlace.Height);
         ::MoveWindow(FWindow, Scale(FPlace.Left), Scale(FPlace.Top), Scale(FPlace.Width),
                      Height + Scale(200), TRUE);
-        RECT Closed{};
-        ::GetWindowRect(FWindow, &Closed);
-        const int Outer = static_cast<int>(Closed.bottom - Closed.top);
-        if (Outer != Height && Height > 0) {
-            const auto Inner = static_cast<int>(
-                ::SendMessageW(FWindow, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-            if (Inner + Height - Outer > 0) {
-                ::SendMessageW(FWindow, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                               Inner + Height - Outer);
+        // Each try corrects the height asked for by what the box then measures, never by what
+        // it reports: Wine's box makes the field two pixels higher than asked and reports that
+        // height, so a value worked out from the report misses by two in any font whose own
+        // field height is not the place's (Liberation Sans: 23 pixels in place of 21).
+        auto Field =
+            static_cast<int>(::SendMessageW(FWindow, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        for (int Try = 0; Try < 3 && Height > 0; ++Try) {
+            RECT Closed{};
+            ::GetWindowRect(FWindow, &Closed);
+            const int Outer = static_cast<int>(Closed.bottom - Closed.top);
+            if (Outer == Height || Field + Height - Outer <= 0) {
+                break;
             }
+            Field += Height - Outer;
+            ::SendMessageW(FWindow, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Field);
         }
         const TProgramChange Quiet(FProgramChanges);
         ShowStartWhenUnfocused();

@@ -127,12 +127,14 @@ kv_build() {
 # the target's Debian packages installed through multiarch beside this machine's own; its
 # programs run under qemu user mode. The toolchain files live in cmake/toolchains/.
 
-# kv_cross_select <arch>: the settings of one target machine, as kv_cross_* variables:
+# kv_cross_select <arch>: the settings of one target machine, as kv_cross_* variables (the
+# toolchain file is cmake/toolchains/<kv_cross_toolchain>.cmake, the triplet's name unless set):
 # kv_cross_host_packages are the build machine's (compiler, emulator), kv_cross_target_packages
 # the target's own, installed through multiarch.
 kv_cross_select() {
     kv_cross_arch=$1
     kv_cross_dir="$kv_root/build/$1"
+    kv_cross_toolchain=
     kv_cross_big_endian=0
     kv_cross_windows=0
     case "$1" in
@@ -177,11 +179,24 @@ kv_cross_select() {
         kv_cross_host_packages="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine fonts-liberation nsis googletest"
         kv_cross_target_packages=""
         ;;
+    web)
+        # The browser: WebAssembly from Debian's Emscripten, the programs run under node. So far
+        # the toolkit-free part: the core, the word lists and the combo box's rules, with their
+        # tests. GoogleTest comes as sources (googletest) built for the target, as for Windows;
+        # Emscripten brings its own C and C++ libraries.
+        kv_cross_triplet=wasm32-unknown-emscripten
+        kv_cross_toolchain=emscripten
+        kv_cross_qemu="node --no-experimental-fetch"
+        kv_cross_gui=OFF
+        kv_cross_host_packages="emscripten nodejs googletest"
+        kv_cross_target_packages=""
+        ;;
     *)
-        kv_say "unknown machine '$1': arm64, s390x or windows"
+        kv_say "unknown machine '$1': arm64, s390x, windows or web"
         return 2
         ;;
     esac
+    kv_cross_toolchain=${kv_cross_toolchain:-$kv_cross_triplet}
 }
 
 # The packages of the selected target that dpkg does not report as installed, as name:arch for
@@ -196,7 +211,7 @@ kv_cross_missing_packages() {
 # kv_cross_configure [cmake options...]: configures the selected target's build folder. The
 # benchmarks stay off: they measure this machine, never an emulated one.
 kv_cross_configure() {
-    local toolchain="$kv_root/cmake/toolchains/$kv_cross_triplet.cmake"
+    local toolchain="$kv_root/cmake/toolchains/$kv_cross_toolchain.cmake"
     cmake -S "$kv_root" -B "$kv_cross_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVOTARIUM_WERROR=ON -DKVOTARIUM_BENCH=OFF \
         -DKVOTARIUM_GUI="$kv_cross_gui" "$@" >/dev/null

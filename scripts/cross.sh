@@ -13,17 +13,20 @@
 #   windows  64-bit Windows with mingw-w64, static, into build/windows; runs the tests under
 #          Wine in a fresh prefix there (build/windows/wine), the installer test among them;
 #          makes kvotarium-<version>-windows-x64.zip and kvotarium-<version>-setup.exe.
+#   web    the browser: WebAssembly with Emscripten, so far the core, the word lists and the
+#          combo box's rules with their tests (no window), into build/web, run under node.
 #   --no-tests  builds (and packs) only.
 #
 # It installs what is missing (as root or with sudo): this machine's packages from
 # scripts/packages.txt, the target's architecture for dpkg, the cross compiler, qemu-user-static,
 # and the target's Qt and GoogleTest development packages through Debian multiarch; for windows
-# mingw-w64, Wine, fonts-wine, NSIS and GoogleTest's sources instead.
+# mingw-w64, Wine, fonts-wine, NSIS and GoogleTest's sources instead; for web Emscripten, node
+# and GoogleTest's sources.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 usage() {
-    sed -n '5,16s/^# \{0,1\}//p' "$0" >&2
+    sed -n '5,18s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 [ $# -ge 1 ] || usage

@@ -58,9 +58,20 @@ constexpr Extended Hex(std::uint64_t Significand, int Exponent) {
     return FromBits(false, static_cast<std::uint16_t>(Biased), Significand);
 }
 
+// std::bit_cast where the C++ library has it; the compilers' builtin beneath it where it has not
+// (libc++ 13, the browser build's).
+template <class To, class From> constexpr To BitCast(const From& Value) {
+    static_assert(sizeof(To) == sizeof(From));
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(Value);
+#else
+    return __builtin_bit_cast(To, Value);
+#endif
+}
+
 // A double's value, exactly (every double is an extended value). Zeros keep their sign.
 constexpr Extended Exact(double Value) {
-    const auto Bits = std::bit_cast<std::uint64_t>(Value);
+    const auto Bits = BitCast<std::uint64_t>(Value);
     const bool Negative = (Bits >> 63) != 0;
     const int Biased = static_cast<int>((Bits >> 52) & 0x7FF);
     const std::uint64_t Fraction = Bits & ((std::uint64_t{1} << 52) - 1);

@@ -10,6 +10,7 @@
 #include "wordlists/word_lists.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -374,7 +375,7 @@ TEST_F(ListDirectory, LoaderRefusesAnythingButARegularFile) {
     ASSERT_EQ(::mkfifo("fifo", 0644), 0);
     fs::create_symlink("/dev/zero", "endless");
 
-    const auto Loads = [this] {
+    const auto Loads = [] {
         std::string Text;
         for (const char* Name : {"list.txt", "dir.txt", "fifo", "endless", "missing.txt"}) {
             Text += Outcome([&] { return Show(LoadListFile(Name)); }) + "\n";

@@ -14,6 +14,8 @@
 #   windows   the Windows build (scripts/cross.sh windows): mingw-w64, static; the core, word-list
 #             and Win32 tests and the installer test under Wine in a fresh prefix; the zip and
 #             the installer
+#   web       (not run unless named) the browser build (scripts/cross.sh web): the core,
+#             word-list and combo-rules tests built with Emscripten and run under node
 #
 # How they run: first every selected stage's packages in one apt run; format; main's build with
 # both cores; then windows and emulated, one after the other, beside main's tests, tidy and
@@ -29,8 +31,8 @@ source "$(dirname "$0")/common.sh"
 kv_all_stages="format main tidy sanitize fuzz emulated windows"
 kv_stages=${KVOTARIUM_TEST_STAGES:-$kv_all_stages}
 for stage in $kv_stages; do
-    if [[ " $kv_all_stages " != *" $stage "* ]]; then
-        kv_say "unknown stage '$stage'; the stages are: $kv_all_stages"
+    if [[ " $kv_all_stages web " != *" $stage "* ]]; then
+        kv_say "unknown stage '$stage'; the stages are: $kv_all_stages web"
         exit 2
     fi
 done
@@ -152,9 +154,10 @@ kv_unavoidable_skips=(
     # At the lowered descriptor limit the sanitizers' runtimes need descriptors of their own;
     # the main stage runs this scenario.
     "sanitize e2e_fault_too_many_open_files *"
-    # arm64 and s390x have no x87 unit to serve as the oracle of the 80-bit arithmetic; the
-    # main and sanitize stages check it against this machine's.
+    # arm64, s390x and WebAssembly have no x87 unit to serve as the oracle of the 80-bit
+    # arithmetic; the main and sanitize stages check it against this machine's.
     "emulated core_*:* *no x87 unit*"
+    "web core_*:* *no x87 unit*"
 )
 if [ "$(id -u)" -ne 0 ]; then
     # Only root may mount a small file system to fill, and only root can make a folder that
@@ -192,6 +195,7 @@ if [ "$kv_lane" -eq 0 ]; then
     kv_cross_arches=()
     if kv_selected emulated; then kv_cross_arches+=(arm64 s390x); fi
     if kv_selected windows; then kv_cross_arches+=(windows); fi
+    if kv_selected web; then kv_cross_arches+=(web); fi
     kv_current_stage=packages
     kv_current_start=$(kv_now)
     kv_ensure_packages "${kv_cross_arches[@]}"
@@ -353,6 +357,15 @@ stage_emulated() {
     done
 }
 
+# The whole of scripts/cross.sh web: the toolkit-free tests in WebAssembly under node.
+stage_web() {
+    kv_cross_select web
+    kv_say "stage web: Emscripten build, tests under $kv_cross_qemu"
+    kv_cross_configure
+    nice -n 10 cmake --build "$kv_cross_dir" -j "$(nproc)"
+    kv_ctest "$kv_cross_dir" --output-on-failure --no-tests=error -j "$(nproc)"
+}
+
 # The whole of scripts/cross.sh windows but its summary: everything it builds, every test under
 # Wine. Each part's time is reported, the prefix's making apart (it is made fresh when missing).
 stage_windows() {
@@ -446,6 +459,7 @@ else
         if kv_selected "$stage"; then kv_run_stage "$stage"; fi
     done
 fi
+if kv_selected web; then kv_run_stage web; fi
 # Last, with both cores to itself: its targets run for a fixed time each.
 if kv_selected fuzz; then kv_run_stage fuzz; fi
 kv_check_skips

@@ -85,6 +85,7 @@ export function nodeModulesDirs() {
 }
 
 let puppeteerModule;
+const puppeteerBrowsers = new Set();
 function puppeteer() {
     if (!puppeteerModule) {
         const dirs = nodeModulesDirs();
@@ -103,7 +104,8 @@ function puppeteer() {
 
 // The named keys a scenario presses, with the key value of W3C WebDriver's key actions.
 const WEBDRIVER_KEYS = {
-    Tab: "\uE004", Enter: "\uE007", Escape: "\uE00C", Backspace: "\uE003", Delete: "\uE017",
+    // Enter is the main keyboard's Return (U+E006); U+E007 would be the keypad's.
+    Tab: "\uE004", Enter: "\uE006", Escape: "\uE00C", Backspace: "\uE003", Delete: "\uE017",
     ArrowUp: "\uE013", ArrowDown: "\uE015", ArrowLeft: "\uE012", ArrowRight: "\uE014",
     PageUp: "\uE00E", PageDown: "\uE00F", Home: "\uE011", End: "\uE010", F4: "\uE034",
     Shift: "\uE008", Control: "\uE009", Alt: "\uE00A",
@@ -184,6 +186,7 @@ async function launchPuppeteer(engine, options) {
             env: { ...process.env, LANG: localeOf(lang), LC_ALL: localeOf(lang) },
         }));
     }
+    puppeteerBrowsers.add(browser);
     const pages = await browser.pages();
     const page = pages[0] ?? await browser.newPage();
     page.setDefaultTimeout(STEP_TIMEOUT_MS);
@@ -277,9 +280,12 @@ async function launchPuppeteer(engine, options) {
                     for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
                     return;
                 }
-                for (const modifier of modifiers) await page.keyboard.down(modifier);
-                await page.keyboard.press(key);
-                for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+                // Over BiDi a key goes by its WebDriver value: puppeteer's own name "Enter" would
+                // be the keypad's.
+                const value = (name) => engine === "firefox" && name.length > 1 ? WEBDRIVER_KEYS[name] : name;
+                for (const modifier of modifiers) await page.keyboard.down(value(modifier));
+                await page.keyboard.press(value(key));
+                for (const modifier of [...modifiers].reverse()) await page.keyboard.up(value(modifier));
             })());
         },
         async type(text) {
@@ -311,6 +317,7 @@ async function launchPuppeteer(engine, options) {
             await within(15_000, `closing ${engine}`, browser.close()).catch(() => {
                 process_?.kill("SIGKILL");
             });
+            puppeteerBrowsers.delete(browser);
             fs.rmSync(userDataDir, { recursive: true, force: true, maxRetries: 3 });
         },
     };
@@ -365,6 +372,44 @@ function localeOf(lang) {
     return lang === "nb-NO" ? "nb_NO.UTF-8" : "en_US.UTF-8";
 }
 
+// --- The processes this module started ----------------------------------------------------
+
+// Each is started in a process group of its own (detached), so that it can be ended with
+// everything it started (MiniBrowser and WebKit's helper processes under the driver), and
+// nothing else.
+const started = new Set();
+
+function startProcess(binary, args, options) {
+    const child = spawn(binary, args, { ...options, detached: true });
+    started.add(child);
+    child.on("exit", () => started.delete(child));
+    return child;
+}
+
+function signalGroup(child, signal) {
+    try {
+        process.kill(-child.pid, signal);
+    } catch {
+        // Already gone.
+    }
+}
+
+async function stopProcess(child, what) {
+    if (!child) return;
+    if (child.exitCode === null && child.signalCode === null) {
+        signalGroup(child, "SIGTERM");
+        await within(10_000, `stopping ${what}`, once(child, "exit")).catch(() => {});
+    }
+    // The group's other members (a browser under its driver) go with it.
+    signalGroup(child, "SIGKILL");
+}
+
+// For a run that ends early (its time-out): whatever is left of ours, at once.
+export function killStrays() {
+    for (const child of started) signalGroup(child, "SIGKILL");
+    for (const browser of puppeteerBrowsers) browser.process()?.kill("SIGKILL");
+}
+
 // --- WebKitGTK, through W3C WebDriver classic --------------------------------------------------
 
 // A free local port: the driver takes no port 0. Between this and the driver binding it another
@@ -382,7 +427,7 @@ async function freePort() {
 // An X server of our own on a display it picks itself (-displayfd), so that two runs never share
 // one and none is taken from another developer.
 async function startXvfb(binary) {
-    const xvfb = spawn(binary, ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+    const xvfb = startProcess(binary, ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
         "tcp", "-noreset"], { stdio: ["ignore", "ignore", "pipe", "pipe"] });
     let stderr = "";
     xvfb.stderr.on("data", (chunk) => { stderr += chunk; });
@@ -393,16 +438,8 @@ async function startXvfb(binary) {
             if (number.includes("\n")) resolve(`:${number.trim()}`);
         });
         xvfb.on("exit", (code) => reject(new Error(`Xvfb exited (${code}): ${stderr}`)));
-    })).catch((error) => { xvfb.kill("SIGKILL"); throw error; });
+    })).catch((error) => { signalGroup(xvfb, "SIGKILL"); throw error; });
     return { display, process: xvfb };
-}
-
-async function stopProcess(child, what) {
-    if (!child || child.exitCode !== null || child.signalCode !== null) return;
-    child.kill("SIGTERM");
-    await within(10_000, `stopping ${what}`, once(child, "exit")).catch(() => {
-        child.kill("SIGKILL");
-    });
 }
 
 class WebDriverClient {
@@ -454,7 +491,7 @@ async function launchWebKit(options) {
         const env = { ...process.env, DISPLAY: xvfb.display, LANG: locale, LC_ALL: locale };
         delete env.LANGUAGE;
         delete env.WAYLAND_DISPLAY;
-        driverProcess = spawn(found.driver, [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
+        driverProcess = startProcess(found.driver, [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
         let driverLog = "";
         driverProcess.stdout.on("data", (chunk) => { driverLog += chunk; });
         driverProcess.stderr.on("data", (chunk) => { driverLog += chunk; });
@@ -552,7 +589,10 @@ function makeWebDriverDriver(client, lang, shutdown) {
         async type(text) {
             const actions = [];
             for (const character of text) {
-                const shift = needsShift(character);
+                // WebKitGTK makes a key of the character and then applies the modifiers: with
+                // Shift held, a capital it has no key for on its map (Ø, Æ, Å) comes out as an
+                // "Unidentified" key with no text. So those go without Shift; A to Z keep it.
+                const shift = needsShift(character) && /[A-Z]/.test(character);
                 if (shift) actions.push({ type: "keyDown", value: WEBDRIVER_KEYS.Shift });
                 actions.push({ type: "keyDown", value: character }, { type: "keyUp", value: character });
                 if (shift) actions.push({ type: "keyUp", value: WEBDRIVER_KEYS.Shift });

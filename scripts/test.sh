@@ -14,11 +14,11 @@
 #   windows   the Windows build (scripts/cross.sh windows): mingw-w64, static; the core, word-list
 #             and Win32 tests and the installer test under Wine in a fresh prefix; the zip and
 #             the installer
-#   web       (not run unless named) the browser build (scripts/cross.sh web): the core,
-#             word-list and combo-rules tests built with Emscripten and run under node
+#   web       the browser build (scripts/cross.sh web): Emscripten; the core, word-list and
+#             combo-rules tests under node; the real page in Chromium, Firefox ESR and WebKitGTK
 #
 # How they run: first every selected stage's packages in one apt run; format; main's build with
-# both cores; then windows and emulated, one after the other, beside main's tests, tidy and
+# both cores; then windows, emulated and web, one after the other, beside main's tests, tidy and
 # sanitize (see kv_beside_start), their output in build/ci-logs/beside.log, printed when one
 # fails; fuzz last, with both cores to itself. Each stage prints its cost, and a summary of them
 # ends the run, failed or not. A test that CTest reports as skipped, or a GoogleTest case
@@ -28,11 +28,11 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-kv_all_stages="format main tidy sanitize fuzz emulated windows"
+kv_all_stages="format main tidy sanitize fuzz emulated windows web"
 kv_stages=${KVOTARIUM_TEST_STAGES:-$kv_all_stages}
 for stage in $kv_stages; do
-    if [[ " $kv_all_stages web " != *" $stage "* ]]; then
-        kv_say "unknown stage '$stage'; the stages are: $kv_all_stages web"
+    if [[ " $kv_all_stages " != *" $stage "* ]]; then
+        kv_say "unknown stage '$stage'; the stages are: $kv_all_stages"
         exit 2
     fi
 done
@@ -357,7 +357,8 @@ stage_emulated() {
     done
 }
 
-# The whole of scripts/cross.sh web: the toolkit-free tests in WebAssembly under node.
+# The whole of scripts/cross.sh web: the program and its tests in WebAssembly, under node and
+# in the three browser engines.
 stage_web() {
     kv_cross_select web
     kv_say "stage web: Emscripten build, tests under $kv_cross_qemu"
@@ -413,7 +414,7 @@ stage_windows() {
 kv_beside=
 kv_beside_log="$kv_logs/beside.log"
 if kv_selected tidy || kv_selected sanitize || kv_selected main; then
-    for stage in windows emulated; do
+    for stage in windows emulated web; do
         if kv_selected "$stage"; then kv_beside+=" $stage"; fi
     done
 fi
@@ -455,11 +456,10 @@ done
 if [ -n "$kv_lane_pid" ]; then
     kv_beside_wait
 else
-    for stage in windows emulated; do
+    for stage in windows emulated web; do
         if kv_selected "$stage"; then kv_run_stage "$stage"; fi
     done
 fi
-if kv_selected web; then kv_run_stage web; fi
 # Last, with both cores to itself: its targets run for a fixed time each.
 if kv_selected fuzz; then kv_run_stage fuzz; fi
 kv_check_skips

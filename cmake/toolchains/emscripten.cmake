@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Build for the browser on Debian: WebAssembly with Debian's Emscripten (3.1.6: clang 14 and
-# libc++ 13), and the programs run under node. scripts/cross.sh web installs both. So far the
-# toolkit-free parts only (KVOTARIUM_GUI=OFF): the core, the word lists and the combo box's
-# rules, with their tests.
+# libc++ 13), and the programs run under node. scripts/cross.sh web installs both. The window
+# is the web backend (KVOTARIUM_BACKEND=web, src/platform/web); the program kvotarium.js and
+# .wasm goes into the site of packaging/web. The tests of the core, the word lists and the combo
+# box's rules run under node.
 #
 # libc++ 13 lacks std::bit_cast, the ranges algorithms and views, std::format, <source_location>
 # and floating-point to_chars/from_chars: code built here does without them. size_t and long
@@ -21,7 +22,9 @@ include(${KVOTARIUM_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 
 # Exceptions, at compile and link: by default em++ compiles every throw as the end of the
 # program. Memory grows on demand: the tests' tables need more than the first 16 MiB. The run
-# time ends when main returns, so that C's output is flushed and the exit code is main's.
+# time of a test ends when main returns, so that C's output is flushed and the exit code is
+# main's; the program itself keeps it (src/app/CMakeLists.txt), for main returns into the
+# browser's event loop.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_C_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")

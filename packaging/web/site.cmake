@@ -1,0 +1,77 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Build-time steps of the site (cmake -P, from packaging/web/CMakeLists.txt):
+#   -DSTEP=maskable -DICON=<MAINICON.svg> -DOUTPUT=<svg>
+#       the icon on a full square of its own blue, within the middle 80 % that a maskable icon
+#       keeps whatever shape the system cuts it to
+#   -DSTEP=assemble -DFILES=<site_files.cmake> -DTEMPLATE=<sw.js.in> -DVERSION=<version>
+#       -DSITE=<folder> -DSTAMP=<file>
+#       copies the site's files into SITE, writes sw.js with the cached files and their hash,
+#       and removes whatever an earlier build left there that is no longer part of the site
+
+cmake_minimum_required(VERSION 3.25)
+
+if(STEP STREQUAL "maskable")
+    file(READ ${ICON} svg)
+    # The icon's own drawing, without its XML declaration and its outer <svg> element; its
+    # coordinates are the 128 × 128 of that element's viewBox.
+    string(REGEX REPLACE "<\\?xml[^>]*>" "" svg "${svg}")
+    string(REGEX REPLACE "^.*<svg[^>]*>" "" svg "${svg}")
+    string(REGEX REPLACE "</svg>[ \t\r\n]*$" "" svg "${svg}")
+    file(CONFIGURE OUTPUT ${OUTPUT} @ONLY CONTENT [=[<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
+  <rect width="128" height="128" fill="#1f4f94"/>
+  <g transform="translate(64 64) scale(0.72) translate(-64 -64)">@svg@</g>
+</svg>
+]=])
+    return()
+endif()
+
+if(NOT STEP STREQUAL "assemble")
+    message(FATAL_ERROR "site.cmake: unknown STEP '${STEP}'")
+endif()
+
+# kv_site_files: pairs of source file and name in the site; kv_site_uncached: the names that
+# the service worker leaves to the network (texts to read, not the program's).
+include(${FILES})
+
+file(MAKE_DIRECTORY ${SITE})
+set(names)
+set(cached)
+set(hash_input)
+list(LENGTH kv_site_files length)
+math(EXPR last "${length} - 1")
+foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET kv_site_files ${i} source)
+    list(GET kv_site_files ${j} name)
+    get_filename_component(folder ${SITE}/${name} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(COPY_FILE ${source} ${SITE}/${name} ONLY_IF_DIFFERENT)
+    list(APPEND names ${name})
+    if(NOT name IN_LIST kv_site_uncached)
+        list(APPEND cached ${name})
+    endif()
+endforeach()
+
+# The hash stands for the cached files' names and contents together, in a fixed order.
+list(SORT cached)
+foreach(name ${cached})
+    file(SHA256 ${SITE}/${name} digest)
+    string(APPEND hash_input "${name} ${digest}\n")
+endforeach()
+string(SHA256 hash "${hash_input}")
+string(SUBSTRING ${hash} 0 16 KVOTARIUM_SW_HASH)
+set(KVOTARIUM_SW_VERSION ${VERSION})
+list(JOIN cached "\", \"" joined)
+set(KVOTARIUM_SW_FILES "[\"${joined}\"]")
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)
+list(APPEND names sw.js)
+
+file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
+foreach(name ${present})
+    if(NOT name IN_LIST names)
+        message(STATUS "Removing ${name}, no longer part of the site")
+        file(REMOVE ${SITE}/${name})
+    endif()
+endforeach()
+file(TOUCH ${STAMP})

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The browser build's site and zip as built: what a browser, a web host and a teacher get.
+
+    check_site.py --site build/web/site --zip build/web/kvotarium-<version>-web.zip --version V
+
+The faults it looks for are those no browser test would name: a service worker whose file list
+or hash no longer matches the files (the cache then serves an old program, or the install
+fails on a missing file), a manifest icon that is missing or of the wrong size (no install
+prompt), a zip that differs from the site or carries word lists, debugging information in the
+shipped program, a page that links to a file the site lacks."""
+
+import argparse
+import hashlib
+import html.parser
+import json
+import pathlib
+import re
+import struct
+import sys
+import unittest
+import zipfile
+
+LISTS = {"mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt"}
+UNCACHED = {"sw.js", "README.txt", "LICENSE", "fonts/COPYING.LIB"}
+OPTIONS = None
+
+
+def site_names(site):
+    return {p.relative_to(site).as_posix() for p in site.rglob("*") if p.is_file()}
+
+
+def png_size(path):
+    data = path.read_bytes()[:24]
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def wasm_custom_sections(data):
+    """The names of a WebAssembly module's custom sections."""
+    if data[:8] != b"\0asm\1\0\0\0":
+        raise ValueError("not a WebAssembly module")
+
+    def leb(at):
+        value = shift = 0
+        while True:
+            byte = data[at]
+            at += 1
+            value |= (byte & 0x7F) << shift
+            shift += 7
+            if byte < 0x80:
+                return value, at
+
+    names, at = [], 8
+    while at < len(data):
+        section, at = data[at], at + 1
+        size, at = leb(at)
+        if section == 0:
+            length, name_at = leb(at)
+            names.append(data[name_at:name_at + length].decode())
+        at += size
+    return names
+
+
+class LinkCollector(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.links = []  # (tag, attribute, value)
+
+    def handle_starttag(self, tag, attrs):
+        for attribute, value in attrs:
+            if attribute in ("href", "src") and value:
+                self.links.append((tag, dict(attrs).get("rel"), value))
+
+
+class SiteTest(unittest.TestCase):
+    def setUp(self):
+        self.site = pathlib.Path(OPTIONS.site)
+        self.names = site_names(self.site)
+
+    def test_the_files_of_the_site(self):
+        for name in ["index.html", "boot.js", "kvotarium.css", "kvotarium.js", "kvotarium.wasm",
+                     "sw.js", "manifest.webmanifest", "fonts/tahoma.ttf", "fonts/COPYING.LIB",
+                     "README.txt", "LICENSE"]:
+            self.assertIn(name, self.names)
+        self.assertFalse(self.names & LISTS, "the word lists are the teacher's, not the site's")
+        self.assertEqual((self.site / "fonts/tahoma.ttf").read_bytes()[:4], b"\0\1\0\0")
+        licence = (self.site / "fonts/COPYING.LIB").read_text()
+        self.assertIn("Wine", licence)
+        self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1",
+                      licence)
+        readme = (self.site / "README.txt").read_bytes()
+        self.assertTrue(readme.startswith(b"\xef\xbb\xbfKvotarium " + OPTIONS.version.encode()))
+        self.assertNotIn(b"@", readme)
+        self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"), "Notepad's line ends")
+
+    def test_icons_are_the_sizes_they_claim(self):
+        for size in (32, 180, 192, 512):
+            with self.subTest(size=size):
+                self.assertEqual(png_size(self.site / f"icons/kvotarium-{size}.png"), (size, size))
+
+    def test_manifest(self):
+        manifest = json.loads((self.site / "manifest.webmanifest").read_text(encoding="utf-8"))
+        for key, value in {"name": "Kvotarium", "short_name": "Kvotarium", "lang": "nb",
+                           "start_url": "./", "scope": "./", "display": "standalone"}.items():
+            self.assertEqual(manifest.get(key), value, key)
+        for key in ("background_color", "theme_color"):
+            self.assertRegex(manifest.get(key, ""), r"^#[0-9a-f]{6}$")
+        sizes = set()
+        for icon in manifest["icons"]:
+            with self.subTest(icon=icon["src"]):
+                self.assertIn(icon["src"], self.names)
+                self.assertEqual(icon["type"], "image/png")
+                width, height = png_size(self.site / icon["src"])
+                self.assertEqual(icon["sizes"], f"{width}x{height}")
+                for purpose in icon.get("purpose", "any").split():
+                    sizes.add((purpose, width))
+        # What Chrome asks for before it offers the installation.
+        self.assertLessEqual({("any", 192), ("any", 512)}, sizes)
+
+    def test_service_worker_caches_exactly_the_programs_files(self):
+        worker = (self.site / "sw.js").read_text(encoding="utf-8")
+        self.assertNotIn("@KVOTARIUM", worker)
+        files = json.loads(re.search(r"^const PROGRAM_FILES = (\[.*\]);$", worker, re.M)[1])
+        version = re.search(r'^const VERSION = "(.*)";$', worker, re.M)[1]
+        contents_hash = re.search(r'^const CONTENTS_HASH = "([0-9a-f]{16})";$', worker, re.M)[1]
+        self.assertEqual(version, OPTIONS.version)
+        self.assertEqual(set(files), self.names - UNCACHED)
+        self.assertEqual(len(files), len(set(files)))
+        # The hash must change with any of their bytes: a new build, a new cache.
+        digest = hashlib.sha256("".join(
+            f"{name} {hashlib.sha256((self.site / name).read_bytes()).hexdigest()}\n"
+            for name in sorted(files)).encode()).hexdigest()
+        self.assertEqual(contents_hash, digest[:16], "sw.js is older than the files it caches")
+
+    def test_program_without_debugging_information(self):
+        sections = wasm_custom_sections((self.site / "kvotarium.wasm").read_bytes())
+        self.assertEqual([s for s in sections if s.startswith(".debug") or s == "sourceMappingURL"],
+                         [])
+        self.assertNotIn(b"sourceMappingURL", (self.site / "kvotarium.js").read_bytes())
+
+    def test_page_links_only_to_files_of_the_site(self):
+        collector = LinkCollector()
+        collector.feed((self.site / "index.html").read_text(encoding="utf-8"))
+        rels = set()
+        for tag, rel, link in collector.links:
+            with self.subTest(link=link):
+                self.assertNotRegex(link, r"^[a-z]+:|^//", "nothing from any other origin")
+                self.assertIn(link.split("?")[0].split("#")[0], self.names)
+            rels.add((rel, link))
+        self.assertIn(("manifest", "manifest.webmanifest"), rels)
+        self.assertIn(("apple-touch-icon", "icons/kvotarium-180.png"), rels)
+
+    def test_zip_is_the_site(self):
+        with zipfile.ZipFile(OPTIONS.zip) as archive:
+            entries = {i.filename: i for i in archive.infolist() if not i.is_dir()}
+            self.assertEqual(set(entries), self.names)
+            for name in entries:
+                with self.subTest(name=name):
+                    self.assertEqual(archive.read(name), (self.site / name).read_bytes())
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--zip", required=True)
+    parser.add_argument("--version", required=True)
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()

@@ -221,6 +221,11 @@ EFOpenError FOpenErrorFor(const std::string& Name, std::string_view Reason) {
 // --- Existence test -----------------------------------------------------------------------
 
 bool FileExists(const std::string& Name) {
+#ifdef __EMSCRIPTEN__
+    if (TFetchFailure Failure; FetchFailureOf(FullPathOf(Name), Failure)) {
+        return true;
+    }
+#endif
     // 1. The name's own status, not following a link.
     struct stat Status;
     if (::lstat(Name.c_str(), &Status) != 0) {
@@ -294,6 +299,11 @@ void CreateListFile(const std::string& Name, std::u16string_view Entry) {
 // --- Loader -------------------------------------------------------------------------------
 
 std::vector<std::u16string> LoadListFile(const std::string& Name) {
+#ifdef __EMSCRIPTEN__
+    if (TFetchFailure Failure; FetchFailureOf(FullPathOf(Name), Failure)) {
+        throw EFOpenError(u"Cannot open file \"" + Failure.Address + u"\". " + Failure.Reason);
+    }
+#endif
     // Non-blocking, so that a FIFO in the list's place is refused instead of waited on.
     const UniqueFd File(::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (File.Get() < 0) {

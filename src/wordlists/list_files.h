@@ -64,6 +64,24 @@ std::string SystemErrorText(int Code);
 std::string FullPathOf(const std::string& Name);
 #endif
 
+#ifdef __EMSCRIPTEN__
+// --- The browser's seam (list_files_web.cpp) ----------------------------------------------
+
+// In the browser the working directory stands for the folder the page is served from: the page
+// fetched the lists into it before the program started (packaging/web/boot.js), a missing one
+// (404) left out and so created in memory as anywhere. A list that could not be fetched for any
+// other reason (403, 500, a network error) is a file that exists and cannot be opened: its
+// address, and the reason as the system's text ("Forbidden").
+struct TFetchFailure {
+    std::u16string Address;
+    std::u16string Reason;
+};
+
+// The page's failure for the file at FullPath (FullPathOf); false when there is none (always
+// outside a page, as under node).
+bool FetchFailureOf(const std::string& FullPath, TFetchFailure& Failure);
+#endif
+
 } // namespace kvotarium::wordlists
 
 #ifdef _WIN32

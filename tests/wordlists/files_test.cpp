@@ -4,6 +4,9 @@
 // Permission cases run in a child process that has dropped to the user nobody, because the
 // tests run as root in CI and root reads and writes through any permission bits. Cases that
 // could hang (a FIFO, a device) run in a child with a deadline, so a hang fails the test.
+//
+// Built for the browser, the same tests run under node on this machine's disk (NODERAWFS); the
+// ones that need a child process say so and skip, as WebAssembly has no fork.
 
 #include "list_outcome.h"
 #include "wordlists/list_files.h"
@@ -27,6 +30,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+// At the start of a test that runs its case in a forked child.
+#ifdef __EMSCRIPTEN__
+#define KV_SKIP_WITHOUT_FORK()                                                                     \
+    GTEST_SKIP() << "needs a child process (fork), which WebAssembly has not"
+#else
+#define KV_SKIP_WITHOUT_FORK() static_cast<void>(0)
+#endif
 
 namespace {
 
@@ -227,6 +242,7 @@ TEST_F(ListDirectory, LinkToAListFileIsReadThroughTheLink) {
 }
 
 TEST_F(ListDirectory, FifoInAListsPlaceFailsToLoadAndDoesNotHang) {
+    KV_SKIP_WITHOUT_FORK();
     ASSERT_EQ(::mkfifo("gjerning.txt", 0644), 0);
     EXPECT_EQ(RunInChild(LoadOutcome, false),
               "EFOpenError: Cannot open file \"" + Path("gjerning.txt") + "\". Not a regular file");
@@ -247,6 +263,7 @@ TEST_F(ListDirectory, WorkingDirectoryRemovedNamesTheFileItHadInMind) {
 // --- Permissions, for real: as the user nobody ----------------------------------------------
 
 TEST_F(ListDirectory, DirectoryWhereTheUserMayNotCreateFiles) {
+    KV_SKIP_WITHOUT_FORK();
     fs::permissions(Dir, fs::perms(0555));
     EXPECT_EQ(RunInChild(LoadOutcome, true),
               "EInOutError(" + std::to_string(EACCES) + "): File access denied");
@@ -254,6 +271,7 @@ TEST_F(ListDirectory, DirectoryWhereTheUserMayNotCreateFiles) {
 }
 
 TEST_F(ListDirectory, ReadOnlyListFilesAreReadAndLeftAlone) {
+    KV_SKIP_WITHOUT_FORK();
     for (const WordListInfo& Info : WordListTable) {
         const std::string Name(Info.FileName);
         Write(Name, "x\r\n", 0444);
@@ -267,6 +285,7 @@ TEST_F(ListDirectory, ReadOnlyListFilesAreReadAndLeftAlone) {
 }
 
 TEST_F(ListDirectory, UnreadableListFileFailsToLoadNamingItsFullPath) {
+    KV_SKIP_WITHOUT_FORK();
     for (const WordListInfo& Info : WordListTable) {
         Write(std::string(Info.FileName), "x\r\n");
     }
@@ -276,6 +295,7 @@ TEST_F(ListDirectory, UnreadableListFileFailsToLoadNamingItsFullPath) {
 }
 
 TEST_F(ListDirectory, ExistenceTestWithoutSearchPermissionAsksTheDirectory) {
+    KV_SKIP_WITHOUT_FORK();
     // "listed": the user may read the names but not reach the files; "closed": neither.
     fs::create_directories("listed/enhet.txt");
     Write("listed/mengde.txt", "x");
@@ -305,6 +325,7 @@ TEST_F(ListDirectory, ExistenceTestWithoutSearchPermissionAsksTheDirectory) {
 // --- The existence test, the exclusive create and the loader, one by one ---------------------
 
 TEST_F(ListDirectory, ExistenceTestFollowsLinksAndCountsNoDirectory) {
+    KV_SKIP_WITHOUT_FORK();
     Write("file.txt", "x");
     Write("empty.txt", "");
     fs::create_directory("dir.txt");
@@ -336,6 +357,7 @@ TEST_F(ListDirectory, ExistenceTestFollowsLinksAndCountsNoDirectory) {
 }
 
 TEST_F(ListDirectory, ExclusiveCreateFindingTheNameTaken) {
+    KV_SKIP_WITHOUT_FORK();
     // Something appeared between the existence test and the create.
     Write("regular.txt", "theirs\r\n", 0600);
     fs::create_directory("dir.txt");
@@ -370,6 +392,7 @@ TEST_F(ListDirectory, ExclusiveCreateFindingTheNameTaken) {
 }
 
 TEST_F(ListDirectory, LoaderRefusesAnythingButARegularFile) {
+    KV_SKIP_WITHOUT_FORK();
     Write("list.txt", "a\r\nb\r\n");
     fs::create_directory("dir.txt");
     ASSERT_EQ(::mkfifo("fifo", 0644), 0);
@@ -400,6 +423,7 @@ TEST_F(ListDirectory, LoaderReadsToTheEndNotToTheReportedSize) {
 // --- Failures of the writer -------------------------------------------------------------------
 
 TEST_F(ListDirectory, FullDiskFailsTheWriteAndLeavesTheEmptyFile) {
+    KV_SKIP_WITHOUT_FORK();
     const std::string Disk = Path("disk");
     fs::create_directory(Disk);
     const std::string Result = RunInChild(
@@ -435,6 +459,7 @@ TEST_F(ListDirectory, FullDiskFailsTheWriteAndLeavesTheEmptyFile) {
 }
 
 TEST_F(ListDirectory, ShortWriteIsAFailureAndLeavesWhatWasWritten) {
+    KV_SKIP_WITHOUT_FORK();
     // A file-size limit of two bytes makes the kernel write "1\r" and report a short write.
     const std::string Result = RunInChild(
         [] {
@@ -463,6 +488,7 @@ TEST_F(ListDirectory, WriteToAFullDeviceIsDiskFull) {
 }
 
 TEST_F(ListDirectory, TooManyOpenFiles) {
+    KV_SKIP_WITHOUT_FORK();
     Write("enhet.txt", "x");
     const std::string Result = RunInChild(
         [] {
@@ -483,6 +509,74 @@ TEST_F(ListDirectory, TooManyOpenFiles) {
                           "\". Too many open files");
 }
 
+#ifdef __EMSCRIPTEN__
+// --- The page's fetch failures (the browser's seam) -------------------------------------------
+
+// The failures as packaging/web/boot.js hands them to the program (Module.listFailures, keyed
+// by full path), set for one test.
+class PageFetchFailures : public ListDirectory {
+protected:
+    void TearDown() override {
+        emscripten_run_script("delete Module['listFailures'];");
+        ListDirectory::TearDown();
+    }
+
+    // Script: the JavaScript value of Module.listFailures, with $MENGDE standing for the
+    // quoted full path of mengde.txt.
+    void SetFailures(std::string Script) const {
+        const std::string Quoted = "\"" + Path("mengde.txt") + "\"";
+        for (std::size_t At; (At = Script.find("$MENGDE")) != std::string::npos;) {
+            Script.replace(At, 7, Quoted);
+        }
+        emscripten_run_script(("Module['listFailures'] = " + Script + ";").c_str());
+    }
+};
+
+TEST_F(PageFetchFailures, AListThatFailedExistsAndFailsToLoadNamingItsAddress) {
+    SetFailures("{[$MENGDE.replace('mengde', 'enhet')]: "
+                "{address: 'http://127.0.0.1:8080/kurs/enhet.txt', reason: 'Forbidden'}}");
+    EXPECT_EQ(LoadOutcome(),
+              "EFOpenError: Cannot open file \"http://127.0.0.1:8080/kurs/enhet.txt\". Forbidden");
+    EXPECT_FALSE(fs::exists("enhet.txt")) << "nothing is written in a failed list's place";
+    EXPECT_EQ(Read("mengde.txt"), "1\r\n");
+    EXPECT_EQ(Read("tidsenhet.txt"), "\xE5r\r\n") << "step 1 goes on past the failed list";
+}
+
+TEST_F(PageFetchFailures, OddValuesFromThePageNeverStopTheProgram) {
+    const std::string Missing =
+        "EFOpenError: Cannot open file \"" + Path("mengde.txt") + "\". No such file or directory";
+    const struct {
+        const char* Failures;
+        bool Exists;
+        std::string Loaded;
+    } Rows[] = {
+        // A reason phrase with a line break and full stops: one line, the report's own stop.
+        {"{[$MENGDE]: {address: 'http://h/mengde.txt', reason: 'Internal Server Error\\r\\n..'}}",
+         true, "EFOpenError: Cannot open file \"http://h/mengde.txt\". Internal Server Error"},
+        // Not strings: the file's own path, and a reason that says it does not know.
+        {"{[$MENGDE]: {address: 42, reason: null}}", true,
+         "EFOpenError: Cannot open file \"" + Path("mengde.txt") + "\". Unknown error"},
+        // No failure at all: the list is missing as anywhere.
+        {"{[$MENGDE]: 'Forbidden'}", false, Missing},
+        {"'Forbidden'", false, Missing},
+        {"null", false, Missing},
+        {"{'/elsewhere/mengde.txt': {address: 'http://h/mengde.txt', reason: 'Forbidden'}}", false,
+         Missing},
+        // A JavaScript exception on the way, which C++ could not catch.
+        {"Object.defineProperty({}, $MENGDE, {enumerable: true, get() { throw new Error('x'); }})",
+         false, Missing},
+        {"{[$MENGDE]: {get address() { throw new Error('x'); }, reason: 'Forbidden'}}", false,
+         Missing},
+    };
+    for (const auto& Row : Rows) {
+        SetFailures(Row.Failures);
+        EXPECT_EQ(FileExists("mengde.txt"), Row.Exists) << Row.Failures;
+        EXPECT_EQ(Outcome([] { return Show(LoadListFile("mengde.txt")); }), Row.Loaded)
+            << Row.Failures;
+    }
+}
+#endif
+
 // --- Failure texts ------------------------------------------------------------------------------
 
 TEST(InOutErrorTest, MessagesByErrorCode) {
@@ -498,12 +592,16 @@ TEST(InOutErrorTest, MessagesByErrorCode) {
         {ENFILE, "Too many open files"},
         {ENOSPC, "Disk full"},
         {EDQUOT, "Disk full"},
-        {EIO, "I/O error 5"},
-        {ENAMETOOLONG, "I/O error 36"},
+        // The number is the system's own errno, as each system's build reports its own (Linux
+        // and glibc: EIO 5; the browser's C library: WASI's, EIO 29).
+        {EIO, nullptr},
+        {ENAMETOOLONG, nullptr},
     };
     for (const auto& Row : Rows) {
         const EInOutError Failure = InOutErrorFor(Row.Code, "mengde.txt");
-        EXPECT_STREQ(Failure.what(), Row.Message) << "errno " << Row.Code;
+        const std::string Message =
+            Row.Message != nullptr ? Row.Message : "I/O error " + std::to_string(Row.Code);
+        EXPECT_EQ(Failure.what(), Message) << "errno " << Row.Code;
         EXPECT_EQ(Failure.ErrorCode, Row.Code);
     }
     EXPECT_EQ(Utf8(InOutErrorFor(ENOTDIR, "/a/mengde.txt").Message()),
@@ -511,6 +609,10 @@ TEST(InOutErrorTest, MessagesByErrorCode) {
 }
 
 TEST(SystemErrorTextTest, EnglishWhateverTheUsersLanguage) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "no Norwegian system texts to avoid: the browser's C library (musl) has "
+                    "English ones only";
+#endif
     const std::string Saved = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "nb_NO.UTF-8") == nullptr) {
         GTEST_SKIP() << "the locale nb_NO.UTF-8 is not installed (scripts/test.sh generates it)";

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's part of the list files: which of them the page could not fetch, and why.
+// packaging/web/boot.js hands the failures to the program in its module object, as
+// listFailures: {"<full path in the in-memory file system>": {address, reason}}.
+
+#include "core/unicode.h"
+#include "wordlists/list_files.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// A JavaScript exception here could not be caught in C++, so the page's side catches
+// everything and checks every value: -1 for "no failure" (no module object, no entry, an entry
+// that is not an object, anything that throws); otherwise the length of the entry's address
+// (Which 0) or reason (Which 1), of which it writes at most Capacity UTF-16 units to Buffer.
+// A value that is not a string counts as empty.
+// clang-format off
+EM_JS(int, kv_list_fetch_failure, (const char* Path, int Which, char16_t* Buffer, int Capacity), {
+    try {
+        var failures = typeof Module === "object" && Module ? Module["listFailures"] : null;
+        var key = UTF8ToString(Path);
+        if (!failures || typeof failures !== "object" ||
+            !Object.prototype.hasOwnProperty.call(failures, key)) {
+            return -1;
+        }
+        var failure = failures[key];
+        if (!failure || typeof failure !== "object") {
+            return -1;
+        }
+        var text = Which === 0 ? failure["address"] : failure["reason"];
+        if (typeof text !== "string") {
+            text = "";
+        }
+        text = text.slice(0, 4096);
+        var count = Capacity > 0 ? Math.min(text.length, Capacity) : 0;
+        if (count > 0 && (!(Buffer > 0) || (Buffer & 1) !== 0 ||
+                          Buffer + 2 * count > HEAPU16.byteLength)) {
+            return -1;
+        }
+        for (var unit = 0; unit < count; unit++) {
+            HEAPU16[(Buffer >> 1) + unit] = text.charCodeAt(unit);
+        }
+        return text.length;
+    } catch (e) {
+        return -1;
+    }
+});
+// clang-format on
+
+// One text of the failure; false when there is none.
+bool FailureText(const std::string& FullPath, int Which, std::u16string& Text) {
+    const int Length = kv_list_fetch_failure(FullPath.c_str(), Which, nullptr, 0);
+    if (Length < 0) {
+        return false;
+    }
+    Text.assign(static_cast<std::size_t>(Length), u'\0');
+    if (Length > 0) {
+        const int Written = kv_list_fetch_failure(FullPath.c_str(), Which, Text.data(), Length);
+        if (Written < 0) {
+            return false;
+        }
+        Text.resize(static_cast<std::size_t>(Written < Length ? Written : Length));
+    }
+    return true;
+}
+
+// The page's texts go into a one-line failure text: control characters (a line break in a
+// server's reason phrase) out; and the reason is shown as the system's text, so its trailing
+// full stops and spaces are cut as SystemErrorText cuts them (the report adds its own).
+std::u16string WithoutControls(const std::u16string& Text) {
+    std::u16string Kept;
+    Kept.reserve(Text.size());
+    for (const char16_t C : Text) {
+        if (C >= u' ' && C != u'\x7F') {
+            Kept += C;
+        }
+    }
+    return Kept;
+}
+
+std::u16string CleanedReason(const std::u16string& Text) {
+    std::u16string Kept = WithoutControls(Text);
+    while (!Kept.empty() && (Kept.back() == u'.' || Kept.back() == u' ')) {
+        Kept.pop_back();
+    }
+    return Kept;
+}
+
+} // namespace
+
+namespace kvotarium::wordlists {
+
+bool FetchFailureOf(const std::string& FullPath, TFetchFailure& Failure) {
+    std::u16string Address;
+    std::u16string Reason;
+    if (!FailureText(FullPath, 0, Address) || !FailureText(FullPath, 1, Reason)) {
+        return false;
+    }
+    Address = WithoutControls(Address);
+    Reason = CleanedReason(Reason);
+    Failure.Address = Address.empty() ? unicode::DecodeUtf8Leniently(FullPath) : Address;
+    Failure.Reason = Reason.empty() ? std::u16string(u"Unknown error") : Reason;
+    return true;
+}
+
+} // namespace kvotarium::wordlists

@@ -1,0 +1,835 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The web backend's form and controls on the page's side (forms_web.cpp, controls_web.cpp):
+// the elements PAGE.md describes, and the listeners that hand the user's input to C++.
+//
+// Every change the program makes to an element is made with the control's `quiet` set, so that
+// whatever the element reports of it is never taken for the user's. The rules of the boxes are
+// the component's: the page only says what the user did and shows what it is told.
+mergeInto(LibraryManager.library, {
+    $KvPage__deps: ["malloc", "free"],
+    $KvPage: {
+        forms: {},
+        controls: {},
+        next: 1,
+        // The control whose list is open, or null.
+        openList: null,
+        watching: false,
+        // Taller lists are drawn on a scroll range of this height, scaled, since every engine
+        // has a limit on an element's height (Firefox's is near 17.9 million pixels).
+        maxScrollHeight: 8000000,
+
+        text: function (pointer, length) {
+            var text = "";
+            var base = pointer >> 1;
+            for (var at = 0; at < length; at += 4096) {
+                text += String.fromCharCode.apply(null,
+                    HEAPU16.subarray(base + at, base + Math.min(length, at + 4096)));
+            }
+            return text;
+        },
+
+        // Text as UTF-16 in memory the caller frees.
+        allocate: function (text) {
+            var pointer = _malloc(text.length * 2 + 2);
+            var base = pointer >> 1;
+            for (var i = 0; i < text.length; i++) {
+                HEAPU16[base + i] = text.charCodeAt(i);
+            }
+            HEAPU16[base + text.length] = 0;
+            return pointer;
+        },
+
+        withText: function (text, call) {
+            var pointer = KvPage.allocate(text);
+            try {
+                return call(pointer, text.length);
+            } finally {
+                _free(pointer);
+            }
+        },
+
+        element: function (tag, attributes) {
+            var element = document.createElement(tag);
+            for (var name in attributes) {
+                element.setAttribute(name, attributes[name]);
+            }
+            return element;
+        },
+
+        // --- The form ---
+
+        fit: function (form) {
+            var element = form.element;
+            if (!form.width || element.hidden) {
+                return;
+            }
+            var margin = parseFloat(getComputedStyle(element).marginLeft) || 0;
+            var available = document.documentElement.clientWidth - 2 * margin;
+            var scale = Math.min(1, available / form.width);
+            element.style.transform = scale < 1 ? "scale(" + scale + ")" : "";
+        },
+
+        watchResize: function () {
+            if (KvPage.watching) {
+                return;
+            }
+            KvPage.watching = true;
+            window.addEventListener("resize", function () {
+                for (var handle in KvPage.forms) {
+                    KvPage.fit(KvPage.forms[handle]);
+                }
+            });
+            document.addEventListener("pointerdown", function (event) {
+                var open = KvPage.openList;
+                if (open && !open.root.contains(event.target)) {
+                    KvPage.close(open);
+                }
+            }, true);
+        },
+
+        focusable: function (control) {
+            return control && !control.field.disabled && !control.root.hidden;
+        },
+
+        // --- The controls ---
+
+        applyIds: function (control) {
+            var name = control.name;
+            if (!name) {
+                return;
+            }
+            control.field.id = name;
+            if (control.kind === 1) {
+                control.root.id = name + "-box";
+                control.arrow.id = name + "-arrow";
+                control.list.id = name + "-list";
+                control.field.setAttribute("aria-controls", control.list.id);
+                control.rows.forEach(function (option, index) {
+                    option.id = name + "-option-" + index;
+                });
+            }
+            if (control.description) {
+                control.description.id = name + "-description";
+                control.field.setAttribute("aria-describedby", control.description.id);
+            }
+        },
+
+        makeCombo: function (control, dropDownCount) {
+            var root = KvPage.element("div", { "class": "combo" });
+            var field = KvPage.element("input", {
+                "type": "text", "role": "combobox", "aria-autocomplete": "none",
+                "aria-expanded": "false", "autocomplete": "off", "autocapitalize": "off",
+                "autocorrect": "off", "spellcheck": "false",
+            });
+            var arrow = KvPage.element("div", { "class": "arrow", "aria-hidden": "true" });
+            // Out of tab order: an engine may otherwise make a scrolling element a stop of Tab.
+            var list = KvPage.element("div", { "class": "list", "role": "listbox", "tabindex": "-1" });
+            list.hidden = true;
+            var spacer = KvPage.element("div", { "class": "spacer", "aria-hidden": "true" });
+            list.appendChild(spacer);
+            root.appendChild(field);
+            root.appendChild(arrow);
+            root.appendChild(list);
+            control.root = root;
+            control.field = field;
+            control.arrow = arrow;
+            control.list = list;
+            control.spacer = spacer;
+            control.dropDownCount = dropDownCount;
+            control.rows = new Map();
+            control.current = -1;
+            control.listRow = -1;
+            control.count = 0;
+            control.rowHeight = 0;
+            control.open = false;
+            control.wheel = 0;
+            control.composing = null;
+
+            field.addEventListener("beforeinput", function (event) {
+                KvPage.beforeInput(control, event);
+            });
+            field.addEventListener("input", function (event) {
+                if (control.quiet || control.composing || event.isComposing) {
+                    return;
+                }
+                _kv_combo_edited(control.peer);
+            });
+            field.addEventListener("compositionstart", function () {
+                KvPage.endComposition(control);
+                control.composing = {
+                    value: field.value, start: field.selectionStart, end: field.selectionEnd,
+                    direction: field.selectionDirection, ended: false, text: "",
+                };
+            });
+            field.addEventListener("compositionend", function (event) {
+                var composition = control.composing;
+                if (!composition) {
+                    return;
+                }
+                composition.ended = true;
+                composition.text = event.data || "";
+                // Safari reports the composition's last input after compositionend.
+                setTimeout(function () {
+                    if (control.composing === composition) {
+                        KvPage.endComposition(control);
+                    }
+                }, 0);
+            });
+            field.addEventListener("keydown", function (event) {
+                KvPage.keyDown(control, event);
+            });
+            field.addEventListener("blur", function () {
+                KvPage.close(control);
+            });
+            arrow.addEventListener("pointerdown", function (event) {
+                if (event.button !== 0 || field.disabled) {
+                    return;
+                }
+                event.preventDefault();
+                if (event.pointerType !== "touch") {
+                    field.focus();
+                }
+                if (control.open) {
+                    KvPage.close(control);
+                } else {
+                    KvPage.open(control);
+                }
+            });
+            // The focus stays in the field while the arrow or the list is clicked.
+            arrow.addEventListener("mousedown", function (event) {
+                event.preventDefault();
+            });
+            list.addEventListener("mousedown", function (event) {
+                event.preventDefault();
+            });
+            list.addEventListener("click", function (event) {
+                var option = event.target.closest("[role=option]");
+                if (!option || !list.contains(option)) {
+                    return;
+                }
+                var index = Number(option.dataset.index);
+                KvPage.close(control);
+                _kv_combo_pick(control.peer, index);
+            });
+            list.addEventListener("pointermove", function (event) {
+                if (event.pointerType !== "mouse") {
+                    return;
+                }
+                var option = event.target.closest("[role=option]");
+                if (option && list.contains(option)) {
+                    KvPage.setListRow(control, Number(option.dataset.index), false);
+                }
+            });
+            list.addEventListener("scroll", function () {
+                KvPage.render(control);
+            });
+            root.addEventListener("wheel", function (event) {
+                KvPage.wheel(control, event);
+            }, { passive: false });
+        },
+
+        // --- A box's input ---
+
+        // A composition's edits are put back once it has ended and its text fed to the rules,
+        // which decide what it completes to.
+        endComposition: function (control) {
+            var composition = control.composing;
+            if (!composition || !composition.ended) {
+                return;
+            }
+            control.composing = null;
+            var field = control.field;
+            control.quiet = true;
+            field.value = composition.value;
+            field.setSelectionRange(composition.start, composition.end,
+                composition.direction || "none");
+            control.quiet = false;
+            if (composition.text) {
+                KvPage.withText(composition.text, function (pointer, length) {
+                    _kv_combo_composed(control.peer, pointer, length);
+                });
+            }
+        },
+
+        beforeInput: function (control, event) {
+            if (control.quiet) {
+                return;
+            }
+            var type = event.inputType;
+            if (control.composing) {
+                if (!control.composing.ended || /Composition/.test(type)) {
+                    return;
+                }
+                KvPage.endComposition(control);
+            }
+            if (event.isComposing || /Composition/.test(type)) {
+                return;
+            }
+            var kind = type === "insertText" && event.data ? 1 :
+                type === "deleteContentBackward" ? 2 : 0;
+            if (kind === 0) {
+                return; // the field's own edit, reported by its input event
+            }
+            var cancel = KvPage.withText(kind === 1 ? event.data : "", function (pointer, length) {
+                return _kv_combo_before_input(control.peer, kind, pointer, length);
+            });
+            if (cancel) {
+                event.preventDefault();
+            }
+        },
+
+        keyDown: function (control, event) {
+            if (event.isComposing || event.keyCode === 229) {
+                return;
+            }
+            KvPage.endComposition(control);
+            var alt = event.altKey, ctrl = event.ctrlKey || event.metaKey;
+            var key = event.key;
+            if (control.open) {
+                var page = Math.max(1, KvPage.visibleRows(control) - 1);
+                var moves = { ArrowUp: -1, ArrowDown: 1, PageUp: -page, PageDown: page };
+                if ((key === "ArrowUp" || key === "ArrowDown") && alt || key === "F4") {
+                    event.preventDefault();
+                    KvPage.close(control);
+                } else if (key in moves && !alt && !ctrl) {
+                    event.preventDefault();
+                    var from = control.listRow;
+                    var to = from < 0 ? (moves[key] > 0 ? 0 : -1) : from + moves[key];
+                    to = Math.max(0, Math.min(control.count - 1, to));
+                    if (to >= 0) {
+                        KvPage.setListRow(control, to, true);
+                    }
+                } else if ((key === "Home" || key === "End") && !alt && !ctrl &&
+                           control.count > 0) {
+                    event.preventDefault();
+                    KvPage.setListRow(control, key === "Home" ? 0 : control.count - 1, true);
+                } else if (key === "Enter") {
+                    event.preventDefault();
+                    var row = control.listRow;
+                    KvPage.close(control);
+                    if (row >= 0) {
+                        _kv_combo_pick(control.peer, row);
+                    }
+                } else if (key === "Escape") {
+                    event.preventDefault();
+                    event.stopPropagation();
+                    KvPage.close(control);
+                } else if (key === "Tab") {
+                    KvPage.close(control);
+                }
+                return;
+            }
+            if ((key === "ArrowDown" || key === "ArrowUp") && alt && !ctrl ||
+                key === "F4" && !alt && !ctrl && !event.shiftKey) {
+                event.preventDefault();
+                KvPage.open(control);
+            } else if ((key === "ArrowUp" || key === "PageUp") && !alt && !ctrl) {
+                event.preventDefault();
+                _kv_combo_step(control.peer, -1);
+            } else if ((key === "ArrowDown" || key === "PageDown") && !alt && !ctrl) {
+                event.preventDefault();
+                _kv_combo_step(control.peer, 1);
+            } else if (key === "Enter") {
+                event.preventDefault();
+            }
+        },
+
+        // A notch picks the previous (up) or next (down) entry; a touchpad's small steps add
+        // up to one.
+        wheel: function (control, event) {
+            if (control.list.contains(event.target) || control.field.disabled) {
+                return;
+            }
+            event.preventDefault();
+            if (control.open || event.deltaY === 0) {
+                return;
+            }
+            var delta = event.deltaY;
+            var step = 0;
+            if (event.deltaMode !== 0 || Math.abs(delta) >= 50) {
+                control.wheel = 0;
+                step = delta < 0 ? -1 : 1;
+            } else {
+                if (control.wheel * delta < 0) {
+                    control.wheel = 0;
+                }
+                control.wheel += delta;
+                if (Math.abs(control.wheel) >= 50) {
+                    step = control.wheel < 0 ? -1 : 1;
+                    control.wheel = 0;
+                }
+            }
+            if (step !== 0) {
+                _kv_combo_step(control.peer, step);
+            }
+        },
+
+        // --- A box's list ---
+
+        visibleRows: function (control) {
+            return Math.max(1, Math.min(control.dropDownCount, control.count));
+        },
+
+        scaled: function (control) {
+            return control.count * control.rowHeight > KvPage.maxScrollHeight;
+        },
+
+        // The row (fractional) at the top of the view when the list is scrolled to Top.
+        firstRowAt: function (control, top) {
+            if (!KvPage.scaled(control)) {
+                return top / control.rowHeight;
+            }
+            var view = control.list.clientHeight;
+            var range = KvPage.maxScrollHeight - view;
+            var rows = control.count - view / control.rowHeight;
+            return range > 0 ? top / range * rows : 0;
+        },
+
+        topFor: function (control, first) {
+            if (!KvPage.scaled(control)) {
+                return first * control.rowHeight;
+            }
+            var view = control.list.clientHeight;
+            var rows = control.count - view / control.rowHeight;
+            return rows > 0 ? first / rows * (KvPage.maxScrollHeight - view) : 0;
+        },
+
+        measure: function (control) {
+            var probe = KvPage.element("div", { "role": "option", "aria-hidden": "true" });
+            probe.textContent = "Xg";
+            control.list.appendChild(probe);
+            control.rowHeight = probe.offsetHeight || 13;
+            probe.remove();
+        },
+
+        layout: function (control) {
+            control.count = _kv_combo_count(control.peer);
+            control.list.style.height = KvPage.visibleRows(control) * control.rowHeight + "px";
+            control.spacer.style.height =
+                Math.min(control.count * control.rowHeight, KvPage.maxScrollHeight) + "px";
+        },
+
+        option: function (control, index) {
+            var option = KvPage.element("div", { "role": "option" });
+            option.dataset.index = String(index);
+            if (control.name) {
+                option.id = control.name + "-option-" + index;
+            }
+            var out = _malloc(4);
+            var pointer = _kv_combo_entry(control.peer, index, out);
+            var units = HEAP32[out >> 2];
+            _free(out);
+            // Never markup: an entry is shown as the letters it holds.
+            option.textContent = KvPage.text(pointer, units);
+            option.setAttribute("aria-setsize", String(control.count));
+            option.setAttribute("aria-posinset", String(index + 1));
+            return option;
+        },
+
+        // Draws the rows in view, and only those.
+        render: function (control) {
+            if (!control.open) {
+                return;
+            }
+            var list = control.list;
+            var top = list.scrollTop;
+            var first = KvPage.firstRowAt(control, top);
+            var view = list.clientHeight / control.rowHeight;
+            var from = Math.max(0, Math.floor(first));
+            var to = Math.min(control.count, Math.ceil(first + view) + 1);
+            control.rows.forEach(function (option, index) {
+                if (index < from || index >= to) {
+                    option.remove();
+                    control.rows.delete(index);
+                }
+            });
+            var next = null;
+            for (var index = to - 1; index >= from; index--) {
+                var option = control.rows.get(index);
+                if (!option) {
+                    option = KvPage.option(control, index);
+                    list.insertBefore(option, next);
+                    control.rows.set(index, option);
+                }
+                option.style.top = top + (index - first) * control.rowHeight + "px";
+                option.setAttribute("aria-selected", index === control.listRow ? "true" : "false");
+                next = option;
+            }
+            KvPage.activeDescendant(control);
+        },
+
+        activeDescendant: function (control) {
+            var option = control.open && control.rows.get(control.listRow);
+            if (option && option.id) {
+                control.field.setAttribute("aria-activedescendant", option.id);
+            } else {
+                control.field.removeAttribute("aria-activedescendant");
+            }
+        },
+
+        scrollTo: function (control, row) {
+            var list = control.list;
+            var first = KvPage.firstRowAt(control, list.scrollTop);
+            var view = list.clientHeight / control.rowHeight;
+            var wanted = first;
+            if (row < first) {
+                wanted = row;
+            } else if (row + 1 > first + view) {
+                wanted = row + 1 - view;
+            }
+            if (wanted !== first) {
+                list.scrollTop = KvPage.topFor(control, wanted);
+            }
+        },
+
+        setListRow: function (control, row, scroll) {
+            control.listRow = row;
+            if (!control.open) {
+                return;
+            }
+            if (scroll && row >= 0) {
+                KvPage.scrollTo(control, row);
+            }
+            KvPage.render(control);
+        },
+
+        open: function (control) {
+            if (control.open || control.field.disabled) {
+                return;
+            }
+            if (KvPage.openList) {
+                KvPage.close(KvPage.openList);
+            }
+            control.open = true;
+            KvPage.openList = control;
+            control.list.hidden = false;
+            KvPage.measure(control);
+            KvPage.layout(control);
+            control.list.scrollTop = 0;
+            control.listRow = control.current;
+            if (control.listRow >= 0) {
+                KvPage.scrollTo(control, control.listRow);
+            }
+            control.field.setAttribute("aria-expanded", "true");
+            KvPage.render(control);
+        },
+
+        close: function (control) {
+            if (!control.open) {
+                return;
+            }
+            control.open = false;
+            if (KvPage.openList === control) {
+                KvPage.openList = null;
+            }
+            control.list.hidden = true;
+            control.rows.forEach(function (option) {
+                option.remove();
+            });
+            control.rows.clear();
+            control.field.setAttribute("aria-expanded", "false");
+            control.field.removeAttribute("aria-activedescendant");
+        },
+    },
+
+    kv_form_create__deps: ["$KvPage"],
+    kv_form_create: function () {
+        var element = document.getElementById("form");
+        var taken = false;
+        for (var handle in KvPage.forms) {
+            taken = taken || KvPage.forms[handle].element === element;
+        }
+        if (!element || taken) {
+            element = document.createElement("div");
+            element.id = taken ? "form-" + KvPage.next : "form";
+            document.body.appendChild(element);
+        }
+        element.hidden = true;
+        var form = { element: element, width: 0, height: 0 };
+        var formHandle = KvPage.next++;
+        KvPage.forms[formHandle] = form;
+        KvPage.watchResize();
+        return formHandle;
+    },
+
+    kv_form_destroy__deps: ["$KvPage"],
+    kv_form_destroy: function (handle) {
+        var form = KvPage.forms[handle];
+        form.element.hidden = true;
+        delete KvPage.forms[handle];
+    },
+
+    kv_form_caption__deps: ["$KvPage"],
+    kv_form_caption: function (pointer, length) {
+        document.title = KvPage.text(pointer, length);
+    },
+
+    kv_form_size__deps: ["$KvPage"],
+    kv_form_size: function (handle, width, height) {
+        var form = KvPage.forms[handle];
+        form.width = width;
+        form.height = height;
+        form.element.style.width = width + "px";
+        form.element.style.height = height + "px";
+        KvPage.fit(form);
+    },
+
+    kv_form_font__deps: ["$KvPage"],
+    kv_form_font: function (handle, pointer, length, pixels) {
+        var element = KvPage.forms[handle].element;
+        element.style.fontFamily = '"' + KvPage.text(pointer, length).replace(/["\\]/g, "") + '"';
+        element.style.fontSize = pixels + "px";
+    },
+
+    kv_form_show__deps: ["$KvPage"],
+    kv_form_show: function (handle, focusHandle) {
+        var form = KvPage.forms[handle];
+        form.element.hidden = false;
+        KvPage.fit(form);
+        var target = KvPage.controls[focusHandle];
+        if (!KvPage.focusable(target)) {
+            target = null;
+            for (var control of form.element.querySelectorAll("input, textarea, button")) {
+                if (!control.disabled && !control.hidden && !control.closest("[hidden]")) {
+                    target = { field: control };
+                    break;
+                }
+            }
+        }
+        if (target) {
+            target.field.focus();
+            if (target.field.tagName === "INPUT") {
+                target.field.select();
+            }
+        }
+        document.documentElement.dataset.kvotarium = "ready";
+    },
+
+    kv_form_showing__deps: ["$KvPage"],
+    kv_form_showing: function (handle) {
+        var form = KvPage.forms[handle];
+        return form && !form.element.hidden ? 1 : 0;
+    },
+
+    kv_control_create__deps: ["$KvPage"],
+    kv_control_create: function (formHandle, kind, peer, dropDownCount) {
+        var control = { kind: kind, peer: peer, name: "", quiet: false, description: null };
+        if (kind === 1) {
+            KvPage.makeCombo(control, dropDownCount);
+        } else if (kind === 2) {
+            control.field = KvPage.element("input", {
+                "type": "text", "autocomplete": "off", "spellcheck": "false",
+            });
+        } else if (kind === 3) {
+            control.field = KvPage.element("textarea", { "spellcheck": "false" });
+            control.field.addEventListener("input", function () {
+                if (!control.quiet) {
+                    _kv_memo_edited(control.peer);
+                }
+            });
+        } else {
+            control.field = KvPage.element("button", { "type": "button" });
+            control.field.addEventListener("click", function () {
+                if (!control.quiet) {
+                    _kv_button_clicked(control.peer);
+                }
+            });
+        }
+        control.root = control.root || control.field;
+        KvPage.forms[formHandle].element.appendChild(control.root);
+        var handle = KvPage.next++;
+        KvPage.controls[handle] = control;
+        return handle;
+    },
+
+    kv_control_destroy__deps: ["$KvPage"],
+    kv_control_destroy: function (handle) {
+        var control = KvPage.controls[handle];
+        if (control.kind === 1) {
+            KvPage.close(control);
+        }
+        control.root.remove();
+        if (control.description) {
+            control.description.remove();
+        }
+        delete KvPage.controls[handle];
+    },
+
+    kv_control_name__deps: ["$KvPage"],
+    kv_control_name: function (handle, name) {
+        var control = KvPage.controls[handle];
+        control.name = UTF8ToString(name);
+        KvPage.applyIds(control);
+    },
+
+    kv_control_bounds__deps: ["$KvPage"],
+    kv_control_bounds: function (handle, left, top, width, height) {
+        var style = KvPage.controls[handle].root.style;
+        style.left = left + "px";
+        style.top = top + "px";
+        style.width = width + "px";
+        style.height = height + "px";
+    },
+
+    kv_control_enabled__deps: ["$KvPage"],
+    kv_control_enabled: function (handle, enabled) {
+        var control = KvPage.controls[handle];
+        control.field.disabled = !enabled;
+        if (control.kind === 1) {
+            control.root.classList.toggle("disabled", !enabled);
+            if (!enabled) {
+                KvPage.close(control);
+            }
+        }
+    },
+
+    kv_control_visible__deps: ["$KvPage"],
+    kv_control_visible: function (handle, visible) {
+        var control = KvPage.controls[handle];
+        control.root.hidden = !visible;
+        if (!visible && control.kind === 1) {
+            KvPage.close(control);
+        }
+    },
+
+    kv_control_focus__deps: ["$KvPage"],
+    kv_control_focus: function (handle) {
+        KvPage.controls[handle].field.focus();
+    },
+
+    kv_control_focused__deps: ["$KvPage"],
+    kv_control_focused: function (handle) {
+        return document.activeElement === KvPage.controls[handle].field ? 1 : 0;
+    },
+
+    kv_control_color__deps: ["$KvPage"],
+    kv_control_color: function (handle, buttonFace) {
+        var classes = KvPage.controls[handle].root.classList;
+        classes.toggle("btnface", !!buttonFace);
+        classes.toggle("window", !buttonFace);
+    },
+
+    kv_control_accessible__deps: ["$KvPage"],
+    kv_control_accessible: function (handle, name, nameLength, description, descriptionLength) {
+        var control = KvPage.controls[handle];
+        var label = KvPage.text(name, nameLength);
+        control.field.setAttribute("aria-label", label);
+        if (control.kind === 1) {
+            control.list.setAttribute("aria-label", label);
+        }
+        if (!control.description) {
+            control.description = KvPage.element("span", {});
+            control.description.hidden = true;
+            control.root.after(control.description);
+        }
+        control.description.textContent = KvPage.text(description, descriptionLength);
+        KvPage.applyIds(control);
+    },
+
+    kv_control_text__deps: ["$KvPage"],
+    kv_control_text: function (handle, out) {
+        var control = KvPage.controls[handle];
+        var text = control.kind === 4 ? control.field.textContent : control.field.value;
+        if (control.kind === 3) {
+            text = text.replace(/\r?\n/g, "\r\n");
+        }
+        HEAP32[out >> 2] = KvPage.allocate(text);
+        return text.length;
+    },
+
+    kv_control_set_text__deps: ["$KvPage"],
+    kv_control_set_text: function (handle, pointer, length) {
+        var control = KvPage.controls[handle];
+        var text = KvPage.text(pointer, length);
+        control.quiet = true;
+        if (control.kind === 4) {
+            control.field.textContent = text;
+        } else if (control.kind === 3) {
+            control.field.value = text.replace(/\r\n/g, "\n");
+        } else {
+            control.field.value = text;
+            control.field.setSelectionRange(0, 0);
+            control.field.scrollLeft = 0;
+        }
+        control.quiet = false;
+    },
+
+    kv_combo_selection__deps: ["$KvPage"],
+    kv_combo_selection: function (handle, out) {
+        var field = KvPage.controls[handle].field;
+        HEAP32[out >> 2] = field.selectionStart;
+        HEAP32[(out >> 2) + 1] = field.selectionEnd;
+        HEAP32[(out >> 2) + 2] = field.selectionDirection === "backward" ? 1 : 0;
+    },
+
+    kv_combo_show_field__deps: ["$KvPage"],
+    kv_combo_show_field: function (handle, pointer, length, anchor, caret) {
+        var control = KvPage.controls[handle];
+        var field = control.field;
+        var text = KvPage.text(pointer, length);
+        control.quiet = true;
+        if (field.value !== text) {
+            field.value = text;
+        }
+        field.setSelectionRange(Math.min(anchor, caret), Math.max(anchor, caret),
+            caret < anchor ? "backward" : "forward");
+        control.quiet = false;
+    },
+
+    // Deletes Start..End as the field's own edit when it has the focus, so that its undo
+    // history keeps it; else, or where the engine will not, by setting the value.
+    kv_combo_delete__deps: ["$KvPage"],
+    kv_combo_delete: function (handle, start, end) {
+        var control = KvPage.controls[handle];
+        var field = control.field;
+        var value = field.value;
+        var expected = value.slice(0, start) + value.slice(end);
+        control.quiet = true;
+        var done = false;
+        if (document.activeElement === field) {
+            field.setSelectionRange(start, end);
+            try {
+                done = document.execCommand("delete", false) && field.value === expected;
+            } catch (e) {
+                done = false;
+            }
+        }
+        if (!done) {
+            field.value = expected;
+        }
+        field.setSelectionRange(start, start);
+        control.quiet = false;
+    },
+
+    kv_combo_row__deps: ["$KvPage"],
+    kv_combo_row: function (handle, row) {
+        var control = KvPage.controls[handle];
+        control.current = row;
+        if (control.open) {
+            KvPage.setListRow(control, row, true);
+        }
+    },
+
+    kv_combo_entries_added__deps: ["$KvPage"],
+    kv_combo_entries_added: function (handle) {
+        var control = KvPage.controls[handle];
+        if (!control.open || control.layoutPending) {
+            return;
+        }
+        control.layoutPending = true;
+        queueMicrotask(function () {
+            control.layoutPending = false;
+            if (control.open) {
+                KvPage.layout(control);
+                KvPage.render(control);
+            }
+        });
+    },
+
+    kv_lists_close_all__deps: ["$KvPage"],
+    kv_lists_close_all: function () {
+        if (KvPage.openList) {
+            KvPage.close(KvPage.openList);
+        }
+    },
+});

@@ -64,7 +64,11 @@ function parseArguments(argv) {
 function writeLists(folder, lists) {
     for (const name of LIST_NAMES) {
         const content = lists[name];
-        if (content === null || content === undefined) continue;
+        if (content === undefined) continue;
+        if (content === null) {
+            fs.rmSync(path.join(folder, name), { force: true });
+            continue;
+        }
         const bytes = Buffer.isBuffer(content) ? content
             : Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from(content.replace(/\r?\n/g, "\r\n"))]);
         fs.writeFileSync(path.join(folder, name), bytes);
@@ -79,10 +83,14 @@ export const DEFAULT_LISTS = {
     "tidsenhet.txt": "år\n",
 };
 
-async function runScenario(scenario, options, artifacts) {
+async function runScenario(scenario_, options, artifacts) {
+    // A scenario may settle its language and lists only now (the monkey, from its seed).
+    const plan = scenario_.prepare ? scenario_.prepare(options) : {};
+    const scenario = { ...scenario_, ...plan };
     const listsDir = fs.mkdtempSync(path.join(os.tmpdir(), "kv-web-lists-"));
     const site = scenario.fixture ? path.join(HERE, "fixtures") : options.site;
-    writeLists(listsDir, scenario.lists ?? DEFAULT_LISTS);
+    // A scenario's table gives the lists it cares about; the others are the defaults.
+    writeLists(listsDir, { ...DEFAULT_LISTS, ...(scenario.lists ?? {}) });
     const server = await startServer({ site, lists: listsDir });
     for (const [name, how] of Object.entries(scenario.failures ?? {})) server.fail(name, how);
     let driver = null;
@@ -90,8 +98,8 @@ async function runScenario(scenario, options, artifacts) {
     try {
         driver = await launch(options.engine, { lang: scenario.lang ?? "nb-NO",
             viewport: scenario.viewport ?? { width: 800, height: 400 }, touch: scenario.touch ?? false });
-        const context = { driver, server, engine: options.engine, listsDir, site, options,
-            note: (line) => notes.push(line) };
+        const context = { driver, server, engine: options.engine, listsDir, site, options, plan,
+            writeLists: (lists) => writeLists(listsDir, lists), note: (line) => notes.push(line) };
         // The stand-in page is simply there; the real page's scenarios open it themselves,
         // since some look at what happens while it starts.
         if (scenario.fixture) await driver.goto(server.url);

@@ -1,0 +1,424 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Random user sessions on the real page, each step checked: the desktop monkey's (tests/e2e/
+// monkey.py) user and model, in the browser. A seeded random user picks with Down and Up, in
+// the list opened with Alt+Down or a click on the arrow (then a click on an entry, or Escape),
+// types prefixes of entries in mixed case and random characters, Backspace, Delete, Ctrl+A,
+// End, Home, Tab and Shift+Tab, and opens the Om box. A model follows the window's rules and
+// says after every step what each box, the question line, the time-unit echo, the answer and
+// the worked solution show (the worked solution from the core itself, through solve_tool) and
+// which error box comes up. The browser lets every field be read directly, so every step checks
+// them all.
+//
+// A fresh seed each run, printed with the line that replays it; --seed replays, --steps sets
+// the length. The solver is KVOTARIUM_WEB_SOLVER (a native build of tests/e2e/solve_tool.cpp).
+
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import readline from "node:readline";
+
+import { within } from "./engines.mjs";
+import { at, control, expectShows, layout, messageBox, pickOption, pressOk, settle, waitForBox } from "./page.mjs";
+
+const ERROR_CAPTION = "kvotarium";
+const POOLS = {
+    "mengde.txt": ["1", "2", "0", "-0", "12", "1E4000", "1E-4000", "3E-5000", "abc", "", " 2 ",
+        "0,5", "0.5", "-3", "7", "æøå", "ÆØÅ", "999999999999999,5", "999999999999999.5", "3", "4",
+        "5", "25", "1,5", "1.5", "60"],
+    "enhet.txt": ["kvinner", "Kvinner", "kvinne", "", " menn ", "æbler", "ÆBLER", "Øl", "ål",
+        "kvinner", "katter"],
+    "gjerning.txt": ["klarer å åpne én pakke i løpet av", "klarer", "", " spiser ", "ÅPNER", "øver på"],
+    "tidsenhet.txt": ["år", "ÅR", "århundre", "uke", "", " dag ", "dager"],
+};
+const RANDOM_CHARACTERS = [..."0123456789,.,.EEe-- æøåÆØÅk"];
+const FIELDS = ["Edit1", "Edit2", "Edit3", "Memo1"];
+
+// A small seeded generator (SplitMix64 over BigInt): the same seed gives the same session in
+// every engine and on every machine.
+class Random {
+    constructor(seed) {
+        this.state = BigInt.asUintN(64, seed);
+    }
+
+    next() {
+        this.state = BigInt.asUintN(64, this.state + 0x9e3779b97f4a7c15n);
+        let z = this.state;
+        z = BigInt.asUintN(64, (z ^ (z >> 30n)) * 0xbf58476d1ce4e5b9n);
+        z = BigInt.asUintN(64, (z ^ (z >> 27n)) * 0x94d049bb133111ebn);
+        z ^= z >> 31n;
+        return Number(z >> 11n) / 2 ** 53;
+    }
+
+    below(n) {
+        return Math.floor(this.next() * n);
+    }
+
+    choice(items) {
+        return items[this.below(items.length)];
+    }
+
+    shuffled(items) {
+        const copy = [...items];
+        for (let i = copy.length - 1; i > 0; i--) {
+            const j = this.below(i + 1);
+            [copy[i], copy[j]] = [copy[j], copy[i]];
+        }
+        return copy;
+    }
+}
+
+// The core's SolveProportion, through solve_tool, one request a line.
+class Solver {
+    constructor(path) {
+        this.process = spawn(path, [], { stdio: ["pipe", "pipe", "inherit"] });
+        this.lines = readline.createInterface({ input: this.process.stdout })[Symbol.asyncIterator]();
+    }
+
+    static hex(text) {
+        return Buffer.from(text, "utf8").toString("hex") || "-";
+    }
+
+    static text(field) {
+        return field === "-" ? "" : Buffer.from(field, "hex").toString("utf8");
+    }
+
+    async solve(separator, boxes) {
+        const request = [Solver.hex(separator)];
+        for (const box of boxes) request.push(box.index >= 0 ? "1" : "0", Solver.hex(box.text));
+        this.process.stdin.write(`${request.join(" ")}\n`);
+        const { value } = await within(10_000, "solve_tool", this.lines.next());
+        const answer = value.split(" ");
+        if (answer[0] === "none") return null;
+        if (answer[0] === "fail") return { fail: Solver.text(answer[1]) };
+        return { answer: Solver.text(answer[1]), lines: answer.slice(2).map(Solver.text) };
+    }
+
+    close() {
+        this.process.stdin.end();
+        this.process.kill();
+    }
+}
+
+// What the model knows of one box: entries, text, selected entry, highlight and caret.
+class Box {
+    constructor(name, entries, text) {
+        Object.assign(this, { name, entries, text, index: -1, highlight: null, caret: text.length });
+    }
+
+    selectAll() {
+        this.highlight = this.text ? [0, this.text.length] : null;
+        this.caret = this.text.length;
+    }
+
+    end() {
+        this.highlight = null;
+        this.caret = this.text.length;
+    }
+
+    home() {
+        this.highlight = null;
+        this.caret = 0;
+    }
+
+    replacedSpan() {
+        return this.highlight ?? [this.caret, this.caret];
+    }
+}
+
+// The monkey's plan, from its seed: the language and the lists, before the browser starts.
+export function monkeyPlan(options) {
+    const seed = options.seed ?? crypto.randomBytes(8).readBigUInt64BE() >> 1n;
+    const steps = options.steps ?? Number(process.env.KVOTARIUM_WEB_MONKEY_STEPS ?? 150);
+    console.log(`monkey: seed 0x${seed.toString(16)}, ${steps} steps; replay with: node tests/web/run.mjs ` +
+        `${options.engine} ${options.site} --scenario monkey --seed 0x${seed.toString(16)} --steps ${steps}`);
+    const rng = new Random(seed);
+    const separator = rng.choice([",", "."]);
+    const lists = {};
+    const files = {};
+    for (const [name, pool] of Object.entries(POOLS)) {
+        lists[name] = Array.from({ length: 1 + rng.below(6) }, () => rng.choice(pool));
+        files[name] = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]),
+            Buffer.from(lists[name].map((entry) => `${entry}\r\n`).join(""))]);
+    }
+    return { lang: separator === "," ? "nb-NO" : "en-US", lists: files, monkey: { rng, steps, separator, lists, seed } };
+}
+
+class Monkey {
+    constructor(driver, solver, { rng, separator, lists }) {
+        this.driver = driver;
+        this.solver = solver;
+        this.rng = rng;
+        this.separator = separator;
+        this.boxes = layout().boxes.map(([name, list]) =>
+            new Box(name, lists[list], control(name).text ?? ""));
+        this.fields = Object.fromEntries(FIELDS.map((name) => [name, control(name).text ?? ""]));
+        this.expectedBoxes = [];
+        this.counts = { picks: 0, completions: 0, solutions: 0, "error boxes": 0, "Om boxes": 0 };
+    }
+
+    // --- The model: monkey.py's, rule for rule ---
+
+    async fire(number) {
+        const boxes = this.boxes;
+        if ([0, 1, 5].includes(number)) this.fields.Edit1 = `, hvor mange ${boxes[1].text} ${boxes[5].text}`;
+        else if (number === 3) this.fields.Edit3 = boxes[3].text;
+        const outcome = await this.solver.solve(this.separator, boxes);
+        if (outcome === null) return;
+        if (outcome.fail !== undefined) {
+            let text = outcome.fail;
+            if (text && text.at(-1) > ".") text += ".";
+            this.expectedBoxes.push(text);
+            this.counts["error boxes"]++;
+            return;
+        }
+        this.counts.solutions++;
+        this.fields.Edit2 = outcome.answer;
+        this.fields.Memo1 = outcome.lines.map((line) => `${line}\r\n`).join("");
+    }
+
+    async pick(number, row) {
+        const box = this.boxes[number];
+        box.index = row;
+        box.text = box.entries[row];
+        box.selectAll();
+        this.counts.picks++;
+        await this.fire(number);
+    }
+
+    async edit(number, text, caret) {
+        const box = this.boxes[number];
+        box.highlight = null;
+        box.caret = caret;
+        if (text !== box.text) {
+            box.text = text;
+            box.index = -1;
+            await this.fire(number);
+        }
+    }
+
+    async typeCharacter(number, character) {
+        const box = this.boxes[number];
+        const [start, end] = box.replacedSpan();
+        const candidate = box.text.slice(0, start) + character + box.text.slice(end);
+        for (const [row, entry] of box.entries.entries()) {
+            if (entry.length >= candidate.length &&
+                entry.slice(0, candidate.length).toLowerCase() === candidate.toLowerCase()) {
+                const completed = candidate + entry.slice(candidate.length);
+                const changed = row !== box.index || completed !== box.text;
+                box.index = row;
+                box.text = completed;
+                box.highlight = completed.length > candidate.length ? [candidate.length, completed.length] : null;
+                box.caret = completed.length;
+                this.counts.completions++;
+                if (changed) await this.fire(number);
+                return;
+            }
+        }
+        await this.edit(number, candidate, start + 1);
+    }
+
+    async backspace(number) {
+        const box = this.boxes[number];
+        const wasEmpty = !box.text;
+        if (box.highlight) {
+            const [start, end] = box.highlight;
+            box.text = box.text.slice(0, start) + box.text.slice(end);
+            box.caret = start;
+        } else if (box.caret > 0) {
+            box.text = box.text.slice(0, box.caret - 1) + box.text.slice(box.caret);
+            box.caret--;
+        }
+        box.highlight = null;
+        if (!wasEmpty) box.index = -1;
+        await this.fire(number);
+    }
+
+    async delete(number) {
+        const box = this.boxes[number];
+        if (box.highlight) {
+            const [start, end] = box.highlight;
+            await this.edit(number, box.text.slice(0, start) + box.text.slice(end), start);
+        } else {
+            await this.edit(number, box.text.slice(0, box.caret) + box.text.slice(box.caret + 1), box.caret);
+        }
+    }
+
+    // --- Driving the page ---
+
+    async focusBox(number) {
+        const box = this.boxes[number];
+        const [left, top, width, height] = control(box.name).place;
+        await this.driver.click(...await at(this.driver, left + 4 + this.rng.below(Math.max(1, width - 24)), top + height / 2));
+        const how = this.rng.choice(["Ctrl+A", "Ctrl+A", "End", "Home"]);
+        await this.driver.press(how);
+        ({ "Ctrl+A": () => box.selectAll(), End: () => box.end(), Home: () => box.home() })[how]();
+        return `click into ${box.name}, ${how}`;
+    }
+
+    randomText(number) {
+        const box = this.boxes[number];
+        if (box.entries.length && this.rng.next() < 0.6) {
+            const entry = this.rng.choice(box.entries);
+            if (entry) {
+                const prefix = [...entry].slice(0, 1 + this.rng.below([...entry].length));
+                return prefix.map((c) => (this.rng.next() < 0.4 ? c.toUpperCase() : c.toLowerCase())).join("");
+            }
+        }
+        return Array.from({ length: 1 + this.rng.below(3) }, () => this.rng.choice(RANDOM_CHARACTERS)).join("");
+    }
+
+    // Sends keys one by one, each after its model step; stops after one whose change brings up
+    // an error box: while it is up the page takes no input.
+    async send(keys) {
+        const sent = [];
+        for (const [key, model] of keys) {
+            const before = this.expectedBoxes.length;
+            if (model) await model();
+            if (key.startsWith("type:")) await this.driver.type(key.slice(5));
+            else await this.driver.press(key);
+            sent.push(key.startsWith("type:") ? key.slice(5) : key);
+            if (this.expectedBoxes.length > before) break;
+        }
+        return sent.join(" ");
+    }
+
+    async step() {
+        const number = this.rng.below(6);
+        const box = this.boxes[number];
+        const roll = this.rng.next();
+        if (roll < 0.10) {
+            // A round of the lesson: one Down in every box, in random order, until one brings up
+            // an error box.
+            const done = [];
+            for (const other of this.rng.shuffled([0, 1, 2, 3, 4, 5])) {
+                const picked = this.boxes[other];
+                if (!picked.entries.length) continue;
+                const before = this.expectedBoxes.length;
+                await this.focusBox(other);
+                await this.send([["ArrowDown", async () => {
+                    if (picked.index + 1 < picked.entries.length) await this.pick(other, picked.index + 1);
+                }]]);
+                done.push(picked.name);
+                if (this.expectedBoxes.length > before) break;
+            }
+            return `Down in ${done.join(" ")}`;
+        }
+        if (roll < 0.40 && box.entries.length) {
+            const how = await this.focusBox(number);
+            const key = this.rng.next() < 0.65 ? "ArrowDown" : "ArrowUp";
+            const move = async () => {
+                const row = box.index + (key === "ArrowDown" ? 1 : -1);
+                if (row >= 0 && row < box.entries.length) await this.pick(number, row);
+            };
+            return `${how}, ${await this.send(Array(1 + this.rng.below(2)).fill([key, move]))}`;
+        }
+        if (roll < 0.55 && box.entries.length) {
+            const row = this.rng.below(box.entries.length);
+            // Escape, or a click on another entry than the picked one: whether a click on the
+            // picked entry fires again is the toolkit's detail, not the program's rule.
+            const escape = this.rng.next() < 0.25 || row === box.index;
+            let how;
+            if (this.rng.next() < 0.5) {
+                how = `${await this.focusBox(number)}, Alt+ArrowDown`;
+                await this.driver.press("Alt+ArrowDown");
+            } else {
+                const [left, top, width, height] = control(box.name).place;
+                await this.driver.click(...await at(this.driver, left + width - 6, top + height / 2));
+                how = `click the arrow of ${box.name}`;
+            }
+            await this.driver.waitFor(`!document.getElementById('${box.name}-list').hidden`, `the list of ${box.name}`, 5_000);
+            if (escape) {
+                await this.driver.press("Escape");
+                await this.driver.waitFor(`document.getElementById('${box.name}-list').hidden`, "Escape to close the list", 5_000);
+                return `${how}, Escape`;
+            }
+            await this.pick(number, row);
+            await pickOption(this.driver, box.name, row);
+            return `${how}, click entry ${row}`;
+        }
+        if (roll < 0.80) {
+            const how = await this.focusBox(number);
+            const text = this.randomText(number);
+            return `${how}, type ${await this.send([...text].map((c) => [`type:${c}`, () => this.typeCharacter(number, c)]))}`;
+        }
+        if (roll < 0.88) {
+            const how = await this.focusBox(number);
+            return `${how}, ${await this.send(Array(1 + this.rng.below(2)).fill(["Backspace", () => this.backspace(number)]))}`;
+        }
+        if (roll < 0.93) {
+            const how = await this.focusBox(number);
+            return `${how}, ${await this.send([["Delete", () => this.delete(number)]])}`;
+        }
+        if (roll < 0.99) {
+            const how = await this.focusBox(number);
+            const keys = Array.from({ length: 1 + this.rng.below(3) }, () => [this.rng.choice(["Tab", "Shift+Tab"]), null]);
+            return `${how}, ${await this.send(keys)}`;
+        }
+        const [left, top, width, height] = control("Button2").place;
+        await this.driver.click(...await at(this.driver, left + width / 2, top + height / 2));
+        const shown = await waitForBox(this.driver, "the Om box");
+        assert.equal(shown.caption, "Om Kvotarium");
+        await pressOk(this.driver);
+        this.counts["Om boxes"]++;
+        return "click Om, OK";
+    }
+
+    async check(action) {
+        const problems = [];
+        for (const expected of this.expectedBoxes) {
+            try {
+                const shown = await waitForBox(this.driver, `the error box ${JSON.stringify(expected)}`);
+                if (shown.caption !== ERROR_CAPTION || shown.text !== expected) {
+                    problems.push(`error box ${JSON.stringify(shown.caption)}: ${JSON.stringify(shown.text)}, expected ${JSON.stringify(expected)}`);
+                }
+                await pressOk(this.driver);
+            } catch (error) {
+                problems.push(`no error box ${JSON.stringify(expected)}: ${error.message}`);
+                break;
+            }
+        }
+        this.expectedBoxes = [];
+        const expected = { ...this.fields };
+        for (const box of this.boxes) expected[box.name] = box.text;
+        try {
+            await expectShows(this.driver, expected, "the page", 3_000);
+        } catch (error) {
+            problems.push(error.message);
+        }
+        await settle(this.driver);
+        if ((await messageBox(this.driver)).open) problems.push("a box is up that the model did not expect");
+        if (problems.length) throw new Error(`after ${action}:\n  ${problems.join("\n  ")}`);
+    }
+}
+
+export async function runMonkey({ driver, server, plan, note }) {
+    const solverPath = process.env.KVOTARIUM_WEB_SOLVER;
+    if (!solverPath || !fs.existsSync(solverPath)) {
+        throw new Error(`the monkey needs solve_tool (KVOTARIUM_WEB_SOLVER=${solverPath ?? ""}): ` +
+            "a native build of tests/e2e/solve_tool.cpp, see tests/web/README.md");
+    }
+    const { start } = await import("./page.mjs");
+    const solver = new Solver(solverPath);
+    const log = [];
+    try {
+        await start(driver, server);
+        const monkey = new Monkey(driver, solver, plan.monkey);
+        const begun = Date.now();
+        for (let number = 1; number <= plan.monkey.steps; number++) {
+            const action = await monkey.step();
+            log.push(`${number}: ${action}`);
+            try {
+                await monkey.check(`step ${number}: ${action}`);
+            } catch (error) {
+                error.message += `\nthe last steps:\n  ${log.slice(-25).join("\n  ")}\n` +
+                    `replay with --seed 0x${plan.monkey.seed.toString(16)} --steps ${plan.monkey.steps}`;
+                throw error;
+            }
+        }
+        note(`${plan.monkey.steps} steps in ${Math.round((Date.now() - begun) / 1000)} s; ` +
+            Object.entries(monkey.counts).map(([what, count]) => `${count} ${what}`).join(", "));
+    } finally {
+        solver.close();
+    }
+}

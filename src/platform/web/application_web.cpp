@@ -10,8 +10,9 @@
 
 extern "C" {
 // library_shell.js: the regional-settings watch (languagechange), with the window's icon
-// already the page's own.
-void kv_shell_start(int WatchLanguage);
+// already the page's own. The watch is always on; whether a change counts is
+// UpdateFormatSettings's at the time it comes, so that turning it on later works too.
+void kv_shell_start();
 }
 
 // The browser's state is the page's; nothing to keep here but that the toolkit is up.
@@ -27,7 +28,7 @@ bool TApplication::ToolkitRunning() const {
 
 void TApplication::StartToolkit() {
     FToolkit.reset(new TToolkit);
-    kv_shell_start(UpdateFormatSettings ? 1 : 0);
+    kv_shell_start();
 }
 
 void TApplication::RunEventLoop() {

@@ -1,24 +1,305 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The web backend's shell on the page's side (application_web.cpp, title_web.cpp): what
-// the C++ side asks of the browser, and the browser's events it hands back.
+// The web backend's shell on the page's side (application_web.cpp, format_settings_web.cpp,
+// message_box_web.cpp, title_web.cpp): what the C++ side asks of the browser, and the
+// browser's events it hands back.
+//
+// A JavaScript exception thrown inside a call from C++ cannot be caught in C++: it unwinds
+// through every C++ frame up to the browser, and main or the event's handler stops half-way
+// with no report anywhere. So every function here catches what the browser may throw
+// (WebKit's new Intl.NumberFormat("C") throws, a page without its dialog has no showModal)
+// and answers with a plain value instead; every pointer and length is checked before use.
 mergeInto(LibraryManager.library, {
-    kv_shell_start: function (watchLanguage) {
-        if (watchLanguage) {
-            window.addEventListener("languagechange", function () {
-                _kv_shell_language_changed();
+    $kvShell: {
+        // The message box's elements once found, and its state.
+        box: null,
+        open: false,
+        clip: "",
+        // The element that had the focus before the first box of a run, to get it back.
+        returnFocus: null,
+        // The page's state while a box is up before the form was ever shown.
+        stateBeforeBox: null,
+
+        // Count UTF-16 units at Pointer, exactly as they are (NUL and lone surrogates too).
+        readUtf16: function (pointer, count) {
+            if (!(count > 0) || !(pointer > 0) || (pointer & 1) !== 0 ||
+                pointer + 2 * count > HEAPU16.byteLength) {
+                return "";
+            }
+            var units = HEAPU16.subarray(pointer >> 1, (pointer >> 1) + count);
+            var parts = [];
+            for (var start = 0; start < units.length; start += 4096) {
+                parts.push(String.fromCharCode.apply(null, units.subarray(start, start + 4096)));
+            }
+            return parts.join("");
+        },
+
+        // Text into the C++ buffer of Capacity units at Pointer, as much as fits; its whole
+        // length back, so that the caller can ask again with room for all of it.
+        writeUtf16: function (text, pointer, capacity) {
+            if (!(capacity > 0)) {
+                return text.length;
+            }
+            if (!(pointer > 0) || (pointer & 1) !== 0 || pointer + 2 * capacity > HEAPU16.byteLength) {
+                return 0;
+            }
+            var count = Math.min(text.length, capacity);
+            for (var unit = 0; unit < count; unit++) {
+                HEAPU16[(pointer >> 1) + unit] = text.charCodeAt(unit);
+            }
+            return text.length;
+        },
+
+        findBox: function () {
+            if (kvShell.box) {
+                return kvShell.box;
+            }
+            var box = {
+                dialog: document.getElementById("messagebox"),
+                caption: document.getElementById("messagebox-caption"),
+                icon: document.getElementById("messagebox-icon"),
+                text: document.getElementById("messagebox-text"),
+                ok: document.getElementById("messagebox-ok"),
+            };
+            if (!box.dialog || !box.caption || !box.icon || !box.text || !box.ok ||
+                typeof box.dialog.showModal !== "function") {
+                return null;
+            }
+            // Line breaks as the text has them, wrapped at the box's width, whatever the
+            // stylesheet says (a style property, which the page's policy allows).
+            box.text.style.whiteSpace = "pre-wrap";
+            box.dialog.addEventListener("keydown", kvShell.onKeyDown);
+            box.dialog.addEventListener("cancel", function (event) {
+                // Escape as the browser sees it: the same close as OK's.
+                event.preventDefault();
+                kvShell.close();
             });
-        }
+            box.dialog.addEventListener("close", function () {
+                // Closed by the browser itself (a cancel it would not let us prevent).
+                if (kvShell.open) {
+                    kvShell.close();
+                }
+            });
+            box.ok.addEventListener("click", function (event) {
+                event.stopPropagation();
+                kvShell.close();
+            });
+            // What happens in the box is the box's: no listener of the form's further up sees
+            // the keys and clicks meant for it.
+            ["keyup", "keypress", "click", "dblclick", "mousedown", "mouseup", "pointerdown",
+             "pointerup", "wheel", "contextmenu", "focusin", "focusout", "beforeinput",
+             "input"].forEach(function (type) {
+                box.dialog.addEventListener(type, function (event) {
+                    event.stopPropagation();
+                });
+            });
+            kvShell.box = box;
+            return box;
+        },
+
+        onKeyDown: function (event) {
+            event.stopPropagation();
+            if (!kvShell.open) {
+                return;
+            }
+            var key = event.key;
+            var command = event.ctrlKey || event.metaKey;
+            if (command && !event.altKey &&
+                (key === "c" || key === "C" || event.code === "KeyC" || key === "Insert")) {
+                event.preventDefault();
+                kvShell.copy();
+                return;
+            }
+            if (command || event.altKey) {
+                return;
+            }
+            if (key === "Enter" || key === " " || key === "Spacebar" || key === "Escape" ||
+                key === "Esc") {
+                // Also keeps the key from going on (as a keypress or a click) to the element
+                // that gets the focus back.
+                event.preventDefault();
+                kvShell.close();
+            } else if (key === "Tab") {
+                // OK is the box's only control: the focus stays on it.
+                event.preventDefault();
+                kvShell.box.ok.focus();
+            }
+        },
+
+        // Ctrl+C: the box's text as the clipboard text, through the copy command inside the
+        // key's own handler, which every engine allows without asking and on a plain http
+        // host too (navigator.clipboard needs a secure context). The copy event comes only
+        // with something selected in some engines, so the box's content is selected for it.
+        copy: function () {
+            var text = kvShell.clip;
+            var copied = false;
+            var onCopy = function (event) {
+                if (event.clipboardData) {
+                    event.clipboardData.setData("text/plain", text);
+                    event.preventDefault();
+                    copied = true;
+                }
+            };
+            var selection = typeof window.getSelection === "function" ? window.getSelection() : null;
+            var saved = [];
+            document.addEventListener("copy", onCopy, true);
+            try {
+                if (selection) {
+                    for (var i = 0; i < selection.rangeCount; i++) {
+                        saved.push(selection.getRangeAt(i));
+                    }
+                    selection.selectAllChildren(kvShell.box.dialog);
+                }
+                document.execCommand("copy");
+            } catch (e) {
+                copied = false;
+            } finally {
+                document.removeEventListener("copy", onCopy, true);
+                if (selection) {
+                    try {
+                        selection.removeAllRanges();
+                        saved.forEach(function (range) { selection.addRange(range); });
+                    } catch (e) {
+                        // The selection is only cosmetic here.
+                    }
+                }
+            }
+            if (!copied && window.isSecureContext && navigator.clipboard &&
+                typeof navigator.clipboard.writeText === "function") {
+                navigator.clipboard.writeText(text).catch(function () {});
+            }
+        },
+
+        close: function () {
+            if (!kvShell.open) {
+                return;
+            }
+            kvShell.open = false;
+            try {
+                if (kvShell.box.dialog.open) {
+                    kvShell.box.dialog.close();
+                }
+            } catch (e) {
+                // Closed already.
+            }
+            _kv_shell_message_box_closed();
+        },
     },
 
-    kv_shell_script_address__deps: ["$allocateUTF8"],
-    kv_shell_script_address: function () {
+    kv_shell_start__deps: ["$kvShell"],
+    kv_shell_start: function () {
+        // For the page (boot.js): the program runs, so a fault from now on is not a failed load.
+        Module["kvotariumStarted"] = true;
+        window.addEventListener("languagechange", function () {
+            _kv_shell_language_changed();
+        });
+    },
+
+    // The address of the script that holds the program (boot.js passes it in), without query
+    // or fragment: at most Capacity UTF-16 units of it into Buffer, and its whole length back.
+    kv_shell_script_address__deps: ["$kvShell"],
+    kv_shell_script_address: function (buffer, capacity) {
         var address = "";
         try {
-            var url = new URL(String(Module["scriptAddress"] || ""), location.href);
-            address = url.origin + url.pathname;
+            var given = Module["scriptAddress"];
+            if (typeof given !== "string" || given === "") {
+                given = typeof _scriptDir === "string" ? _scriptDir : "";
+            }
+            if (given !== "") {
+                var url = new URL(given, location.href);
+                address = url.origin + url.pathname;
+            }
         } catch (e) {
             address = "";
         }
-        return allocateUTF8(address);
+        return kvShell.writeUtf16(address, buffer, capacity);
+    },
+
+    // The decimal part of 1.5 in the number format of the user's first language, which is
+    // passed by name: Intl's own default locale can differ from it.
+    kv_shell_decimal_symbol__deps: ["$kvShell"],
+    kv_shell_decimal_symbol: function (buffer, capacity) {
+        var symbol = "";
+        try {
+            var language = typeof navigator === "object" && navigator ? navigator.language : "";
+            if (typeof language === "string" && language !== "" && typeof Intl === "object" &&
+                Intl && typeof Intl.NumberFormat === "function") {
+                var parts = new Intl.NumberFormat(language).formatToParts(1.5);
+                for (var i = 0; Array.isArray(parts) && i < parts.length; i++) {
+                    if (parts[i] && parts[i].type === "decimal") {
+                        symbol = typeof parts[i].value === "string" ? parts[i].value : "";
+                        break;
+                    }
+                }
+            }
+        } catch (e) {
+            symbol = "";
+        }
+        return Math.min(kvShell.writeUtf16(symbol, buffer, capacity), capacity);
+    },
+
+    kv_shell_show_message_box__deps: ["$kvShell"],
+    kv_shell_show_message_box: function (text, textLength, caption, captionLength, clip,
+                                         clipLength, icon) {
+        var theText = kvShell.readUtf16(text, textLength);
+        var theCaption = kvShell.readUtf16(caption, captionLength);
+        try {
+            var box = kvShell.findBox();
+            if (!box) {
+                throw new Error("no dialog");
+            }
+            if (kvShell.returnFocus === null) {
+                kvShell.returnFocus = document.activeElement || document.body;
+            }
+            var root = document.documentElement;
+            if (root.getAttribute("data-kvotarium") === "loading") {
+                kvShell.stateBeforeBox = "loading";
+                root.setAttribute("data-kvotarium", "box");
+            }
+            kvShell.clip = kvShell.readUtf16(clip, clipLength);
+            box.caption.textContent = theCaption;
+            box.text.textContent = theText;
+            if (icon === 1 || icon === 2) {
+                box.icon.src = icon === 1 ? "icon-error.svg" : "icon-information.svg";
+                box.icon.hidden = false;
+            } else {
+                box.icon.removeAttribute("src");
+                box.icon.hidden = true;
+            }
+            if (box.dialog.open) {
+                box.dialog.close();
+            }
+            box.dialog.showModal();
+            box.ok.focus();
+            kvShell.open = true;
+            return 1;
+        } catch (e) {
+            // No box on this page: the plainest one the browser has, so that the text is not
+            // lost; it waits inside this call, which is harmless for a box shown this way.
+            try {
+                window.alert(theCaption + "\n\n" + theText);
+            } catch (ignored) {
+                // Nothing left to show it with.
+            }
+            return 0;
+        }
+    },
+
+    kv_shell_message_boxes_done__deps: ["$kvShell"],
+    kv_shell_message_boxes_done: function () {
+        try {
+            var root = document.documentElement;
+            if (kvShell.stateBeforeBox !== null && root.getAttribute("data-kvotarium") === "box") {
+                root.setAttribute("data-kvotarium", kvShell.stateBeforeBox);
+            }
+            kvShell.stateBeforeBox = null;
+            var element = kvShell.returnFocus;
+            kvShell.returnFocus = null;
+            if (element && element !== document.body && element.isConnected &&
+                typeof element.focus === "function") {
+                element.focus({ preventScroll: true });
+            }
+        } catch (e) {
+            // The focus stays where the browser put it.
+        }
     },
 });

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The message box in the browser: the page's <dialog id="messagebox"> (PAGE.md), shown with
+// showModal() by library_shell.js, which makes the rest of the page inert while it is up.
+//
+// Why ShowSystemMessageBox returns at once instead of waiting for OK: the browser runs its
+// event loop only between our calls, so no C++ call can wait for a click. Returning
+// MessageBoxButton::Ok early is sound because every box the program shows is shown at the end
+// of what it is doing: HandleException at the end of a dispatched event (Dispatch, and the
+// report is the last thing that runs in it), the Om box at the end of its click handler, and
+// FormCreate's failure at the end of AfterConstruction during start-up. Nothing after the box
+// in the same call reads what the user did with it; the one thing that must wait (the main
+// form's first Show, so that a start-up box comes before the window) waits through
+// WhenNoMessageBox.
+//
+// Why not Asyncify (which would let the call wait): it cannot unwind through the invoke_
+// frames that -fexceptions' JavaScript exception handling puts around every call that may
+// throw, and every box is shown from inside such a frame (Dispatch's try); it would also make
+// the program much larger and slower (measured: see the commit that added this file).
+#include "platform/shell/dispatch.h"
+#include "platform/shell/message_box.h"
+#include "platform/web/web_shell.h"
+
+#include <deque>
+#include <emscripten.h>
+#include <limits>
+#include <utility>
+
+extern "C" {
+// library_shell.js. Shows the box: texts as UTF-16 units with their lengths (any unit, NUL and
+// lone surrogates included, arrives as it is); Icon 1 the stop picture, 2 the information
+// picture, 0 none. Returns 1 when the dialog is up and kv_shell_message_box_closed will follow,
+// 0 when it could not be shown (then the page has told the user another way, or not at all).
+int kv_shell_show_message_box(const char16_t* Text, int TextLength, const char16_t* Caption,
+                              int CaptionLength, const char16_t* Clip, int ClipLength, int Icon);
+// Gives the focus back to the element that had it before the first of a run of boxes.
+void kv_shell_message_boxes_done();
+}
+
+namespace {
+
+struct TPendingBox {
+    std::u16string Text;
+    std::u16string Caption;
+    unsigned Flags;
+};
+
+struct TBoxState {
+    std::deque<TPendingBox> Queue;
+    bool Showing = false;
+    std::deque<std::function<void()>> Waiting;
+};
+
+TBoxState& State() {
+    static TBoxState Boxes;
+    return Boxes;
+}
+
+int IconOf(unsigned Flags) {
+    switch (Flags & MessageBoxFlag::IconMask) {
+    case MessageBoxFlag::IconHand:
+        return 1;
+    case MessageBoxFlag::IconAsterisk:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// A text as long as an int can say; a longer one (never made by the program) is cut there
+// rather than handed to JavaScript with a length that has wrapped.
+int LengthOf(const std::u16string& Text) {
+    constexpr std::size_t Most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(Text.size() < Most ? Text.size() : Most);
+}
+
+void RunWaiting();
+
+// Shows the next queued box, if any; true when one is up now.
+bool ShowNext() {
+    TBoxState& Boxes = State();
+    while (!Boxes.Showing && !Boxes.Queue.empty()) {
+        const TPendingBox Box = std::move(Boxes.Queue.front());
+        Boxes.Queue.pop_front();
+        const std::u16string Clip = MessageBoxClipboardText(Box.Text, Box.Caption);
+        Boxes.Showing =
+            kv_shell_show_message_box(Box.Text.data(), LengthOf(Box.Text), Box.Caption.data(),
+                                      LengthOf(Box.Caption), Clip.data(), LengthOf(Clip),
+                                      IconOf(Box.Flags)) != 0;
+    }
+    return Boxes.Showing;
+}
+
+// The callbacks that waited, in order, each in a dispatch of its own; one that shows a box
+// leaves the rest waiting for that box.
+void RunWaiting() {
+    TBoxState& Boxes = State();
+    while (!Boxes.Showing && !Boxes.Waiting.empty()) {
+        const std::function<void()> Then = std::move(Boxes.Waiting.front());
+        Boxes.Waiting.pop_front();
+        Dispatch(Then);
+    }
+}
+
+} // namespace
+
+int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Caption,
+                         unsigned Flags) {
+    TBoxState& Boxes = State();
+    const bool First = !Boxes.Showing;
+    Boxes.Queue.push_back({Text, Caption, Flags});
+    if (First && !ShowNext()) {
+        // Not shown (no dialog on the page): nothing is up, so nothing may wait for it.
+        kv_shell_message_boxes_done();
+        RunWaiting();
+    }
+    return MessageBoxButton::Ok;
+}
+
+bool WebMessageBoxShowing() {
+    return State().Showing;
+}
+
+void WhenNoMessageBox(std::function<void()> Then) {
+    if (!Then) {
+        return;
+    }
+    TBoxState& Boxes = State();
+    if (!Boxes.Showing && Boxes.Waiting.empty()) {
+        Then();
+        return;
+    }
+    Boxes.Waiting.push_back(std::move(Then));
+}
+
+// The page's OK (button, Return, Space, Escape): the next box, or else the focus back and
+// whatever waited for the boxes.
+extern "C" EMSCRIPTEN_KEEPALIVE void kv_shell_message_box_closed() {
+    Dispatch([] {
+        TBoxState& Boxes = State();
+        if (!Boxes.Showing) {
+            return;
+        }
+        Boxes.Showing = false;
+        if (ShowNext()) {
+            return;
+        }
+        kv_shell_message_boxes_done();
+        RunWaiting();
+    });
+}

@@ -109,7 +109,7 @@ async function runScenario(scenario_, options, artifacts) {
     } catch (error) {
         let detail = error.stack ?? String(error);
         if (driver) {
-            const file = path.join(artifacts, `${options.engine}-${scenario.name.replace(/[^\w.-]+/g, "_")}.png`);
+            const file = path.join(artifacts(), `${options.engine}-${scenario.name.replace(/[^\w.-]+/g, "_")}.png`);
             try {
                 await driver.screenshot(file);
                 detail += `\n  screenshot: ${file}`;
@@ -154,8 +154,13 @@ async function main() {
             "backend first (scripts/cross.sh web), or run --engine-checks alone");
         return 1;
     }
-    const artifacts = options.artifacts ?? fs.mkdtempSync(path.join(os.tmpdir(), "kv-web-artifacts-"));
-    fs.mkdirSync(artifacts, { recursive: true });
+    // Made only when a scenario fails, so that a passing run leaves nothing behind.
+    let artifactsDir = null;
+    const artifacts = () => {
+        artifactsDir ??= options.artifacts ?? fs.mkdtempSync(path.join(os.tmpdir(), "kv-web-artifacts-"));
+        fs.mkdirSync(artifactsDir, { recursive: true });
+        return artifactsDir;
+    };
 
     const started = Date.now();
     let passed = 0;

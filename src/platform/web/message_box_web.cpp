@@ -15,7 +15,9 @@
 // Why not Asyncify (which would let the call wait): it cannot unwind through the invoke_
 // frames that -fexceptions' JavaScript exception handling puts around every call that may
 // throw, and every box is shown from inside such a frame (Dispatch's try); it would also make
-// the program much larger and slower (measured: see the commit that added this file).
+// the program larger and slower: measured with this program (MinSizeRel, Emscripten 3.1.6),
+// -sASYNCIFY takes kvotarium.wasm from 143,571 to 286,480 bytes (52.6 to 75.9 KB gzipped), and
+// every call on the way to a box would pay for the instrumentation.
 #include "platform/shell/dispatch.h"
 #include "platform/shell/message_box.h"
 #include "platform/web/web_shell.h"

@@ -128,7 +128,8 @@ kv_build() {
 # programs run under qemu user mode. The toolchain files live in cmake/toolchains/.
 
 # kv_cross_select <arch>: the settings of one target machine, as kv_cross_* variables (the
-# toolchain file is cmake/toolchains/<kv_cross_toolchain>.cmake, the triplet's name unless set):
+# toolchain file is cmake/toolchains/<kv_cross_toolchain>.cmake, the triplet's name unless set;
+# the build type is kv_cross_build_type):
 # kv_cross_host_packages are the build machine's (compiler, emulator), kv_cross_target_packages
 # the target's own, installed through multiarch.
 kv_cross_select() {
@@ -137,6 +138,7 @@ kv_cross_select() {
     kv_cross_toolchain=
     kv_cross_big_endian=0
     kv_cross_windows=0
+    kv_cross_build_type=RelWithDebInfo
     case "$1" in
     arm64)
         kv_cross_triplet=aarch64-linux-gnu
@@ -180,15 +182,19 @@ kv_cross_select() {
         kv_cross_target_packages=""
         ;;
     web)
-        # The browser: WebAssembly from Debian's Emscripten, the programs run under node. So far
-        # the toolkit-free part: the core, the word lists and the combo box's rules, with their
-        # tests. GoogleTest comes as sources (googletest) built for the target, as for Windows;
-        # Emscripten brings its own C and C++ libraries.
+        # The browser: WebAssembly from Debian's Emscripten, the programs run under node. The
+        # window is the web backend (KVOTARIUM_BACKEND web, its default under Emscripten);
+        # packaging/web makes the site and its zip. GoogleTest comes as sources (googletest)
+        # built for the target, as for Windows; Emscripten brings its own C and C++ libraries.
+        # The site's font is fonts-wine's Tahoma and its icons are rendered with rsvg-convert
+        # (librsvg2-bin). The smallest build, for the page comes over the network: MinSizeRel
+        # (-Os, no -g; the site's .wasm is stripped of debugging information all the same).
         kv_cross_triplet=wasm32-unknown-emscripten
         kv_cross_toolchain=emscripten
         kv_cross_qemu="node --no-experimental-fetch"
-        kv_cross_gui=OFF
-        kv_cross_host_packages="emscripten nodejs googletest"
+        kv_cross_gui=ON
+        kv_cross_build_type=MinSizeRel
+        kv_cross_host_packages="emscripten nodejs fonts-wine librsvg2-bin googletest"
         kv_cross_target_packages=""
         ;;
     *)
@@ -213,7 +219,7 @@ kv_cross_missing_packages() {
 kv_cross_configure() {
     local toolchain="$kv_root/cmake/toolchains/$kv_cross_toolchain.cmake"
     cmake -S "$kv_root" -B "$kv_cross_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVOTARIUM_WERROR=ON -DKVOTARIUM_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE="$kv_cross_build_type" -DKVOTARIUM_WERROR=ON -DKVOTARIUM_BENCH=OFF \
         -DKVOTARIUM_GUI="$kv_cross_gui" "$@" >/dev/null
 }
 
@@ -237,6 +243,31 @@ kv_cross_test_env() {
             localedef --big-endian -i "$want" -f UTF-8 "$locales/$want.UTF-8"
     done
     export LOCPATH="$locales"
+}
+
+# --- The browser build's site (scripts/cross.sh web) ---------------------------------------
+
+# kv_web_report: the zip's path and size, and what a first visit transfers: the page, the
+# program, the manifest and the service worker, each gzipped as a web host sends them.
+kv_web_report() {
+    local site="$kv_cross_dir/site" zip name total=0 size
+    zip=$(ls "$kv_cross_dir"/kvotarium-*-web.zip)
+    kv_say "package: $zip ($(stat -c %s "$zip") bytes)"
+    for name in index.html kvotarium.css boot.js kvotarium.js kvotarium.wasm \
+        manifest.webmanifest sw.js; do
+        [ -f "$site/$name" ] || continue
+        size=$(gzip -9 -c "$site/$name" | wc -c)
+        total=$((total + size))
+        kv_say "  $name: $(stat -c %s "$site/$name") bytes, $size gzipped"
+    done
+    kv_say "the page and the program gzipped: $total bytes ($(((total + 1023) / 1024)) KiB)"
+}
+
+# kv_web_serve: serves the site and the four word lists of the current folder on 127.0.0.1
+# (packaging/web/serve.py) until Ctrl+C; KVOTARIUM_PORT picks the port, else a free one.
+kv_web_serve() {
+    kv_say "serving $kv_cross_dir/site with the lists of $PWD (Ctrl+C ends it)"
+    exec python3 "$kv_root/packaging/web/serve.py" --site "$kv_cross_dir/site" --lists "$PWD"
 }
 
 # --- Wine, the test host of the Windows build ----------------------------------------------

@@ -123,8 +123,10 @@ mergeInto(LibraryManager.library, {
                 kvShell.close();
             });
             box.dialog.addEventListener("close", function () {
-                // Closed by the browser itself (a cancel it would not let us prevent).
-                if (kvShell.open) {
+                // Closed by the browser itself (a cancel it would not let us prevent). The event
+                // comes a task after the close: one of our own closes, with the next box shown
+                // since, finds the dialog open again and is not a close of that box.
+                if (kvShell.open && !box.dialog.open) {
                     kvShell.close();
                 }
             });

@@ -195,6 +195,11 @@ kv_cross_select() {
         kv_cross_gui=ON
         kv_cross_build_type=MinSizeRel
         kv_cross_host_packages="emscripten nodejs fonts-wine librsvg2-bin googletest"
+        # The browser tests in the same build folder (tests/web; Xvfb comes with
+        # scripts/packages.txt). npm only where node came without it: a node from elsewhere
+        # that brings its own conflicts with Debian's package.
+        kv_cross_host_packages+=" chromium firefox-esr webkit2gtk-driver"
+        command -v npm >/dev/null || kv_cross_host_packages+=" npm"
         kv_cross_target_packages=""
         ;;
     *)

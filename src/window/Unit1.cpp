@@ -87,6 +87,7 @@ constexpr RoleBox RoleBoxes[] = {
 void CreateControls(TForm1& Form) {
     for (const TControlRow& Row : ControlTable) {
         TControl* Control = Row.Create(Form, Row.Text);
+        Control->SetName(Row.Name);
         Control->SetBoundsRect(Row.Place);
         if (Row.AccessibleName != nullptr) {
             Control->SetAccessibleText(Row.AccessibleName, Row.Description);

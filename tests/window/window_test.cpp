@@ -33,6 +33,9 @@ TEST_F(WindowTest, LayoutOfTheTwelveControls) {
         SCOPED_TRACE(Designed.Name);
         QWidget* Control = QtWidget(FieldNamed(*Form, Designed.Name));
         const bool Shown = Designed.AccessibleName != nullptr;
+        // Named after its field, and the widget after its component.
+        EXPECT_EQ(FieldNamed(*Form, Designed.Name)->Name(), Designed.Name);
+        EXPECT_EQ(Control->objectName().toStdString(), Designed.Name);
         EXPECT_EQ(Control->parentWidget(), Window);
         EXPECT_EQ(Control->isVisible(), Shown);
         EXPECT_EQ(Control->isEnabled(), Shown);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
     if (FOwner != nullptr) {
@@ -23,6 +24,10 @@ TComponent::~TComponent() {
         auto& Siblings = FOwner->FComponents;
         Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
     }
+}
+
+void TComponent::SetName(std::string Name) {
+    FName = std::move(Name);
 }
 
 void TComponent::DestroyComponents() {
@@ -76,6 +81,11 @@ bool TControl::Focused() const {
 void TControl::SetColor(TColor Color) {
     FColor = Color;
     FPeer->SetColor(Color);
+}
+
+void TControl::SetName(std::string Name) {
+    TComponent::SetName(std::move(Name));
+    FPeer->SetName(this->Name());
 }
 
 void TControl::SetAccessibleText(const std::u16string& Name, const std::u16string& Description) {

@@ -43,6 +43,11 @@ public:
     ~TComponent() override;
     TComponent* Owner() const { return FOwner; }
 
+    // The name its owner knows it by, the field it is kept in ("ComboBox1"); empty until set.
+    // Nothing checks it for uniqueness: the window names each control after its own field.
+    const std::string& Name() const { return FName; }
+    virtual void SetName(std::string Name);
+
 protected:
     // Destroys the owned components now (a form does this before its own window goes).
     void DestroyComponents();
@@ -50,6 +55,7 @@ protected:
 private:
     TComponent* FOwner;
     std::vector<TComponent*> FComponents;
+    std::string FName;
 };
 
 // A place: left and top edge, width and height, in pixels.
@@ -119,6 +125,9 @@ public:
 
     TColor Color() const { return FColor; }
     void SetColor(TColor Color);
+
+    // Also passes the name to the peer (TControlPeer::SetName).
+    void SetName(std::string Name) override;
 
     // How assistive technology names and describes the control (a combo box's text field says
     // the same as the box). The window has no labels, so these say what each input is.

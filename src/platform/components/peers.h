@@ -2,8 +2,8 @@
 #pragma once
 // What a backend provides for the components: one native control per component (its peer),
 // made by the Create...Peer functions below, which each backend defines once
-// (src/platform/qt/ on Linux, src/platform/win32/ on Windows; platform/BACKENDS.md lists the
-// whole contract).
+// (src/platform/qt/ on Linux, src/platform/win32/ on Windows, src/platform/web/ in the browser;
+// platform/BACKENDS.md lists the whole contract).
 //
 // A peer shows what its component decides and reports the user's input back to it: it calls
 // the component's User... functions (controls.h), and nothing else of the program's. It never
@@ -53,6 +53,10 @@ public:
     // box gives its text field the same.
     virtual void SetAccessibleText(const std::u16string& Name,
                                    const std::u16string& Description) = 0;
+    // The component's name (TComponent::Name), given each time it is set. Nothing the user sees
+    // depends on it: a backend that has a use for it takes it (an element id on the page, an
+    // object name in Qt), and one that has none keeps this empty default.
+    virtual void SetName(const std::string& /*Name*/) {}
 };
 
 // An editable drop-down box. Its native completion, insert-on-Enter, sorting and any lookup of

@@ -168,6 +168,10 @@ public:
         this->setAccessibleName(ToQString(Name));
         this->setAccessibleDescription(ToQString(Description));
     }
+    // For whoever looks the widget tree through (a test, a debugger, GammaRay).
+    void SetName(const std::string& Name) override {
+        this->setObjectName(QString::fromStdString(Name));
+    }
 };
 
 QWidget* WidgetOf(TFormPeer& Form) {

@@ -7,17 +7,11 @@
 #include "platform/shell/dispatch.h"
 #include "platform/web/web_controls.h"
 #include "platform/web/web_shell.h"
-#include "window/control_table.h"
 
 #include <cstdlib>
 #include <emscripten.h>
 #include <string>
 #include <string_view>
-
-// The window's table of controls names each control as its field, and the page's elements
-// carry those names as ids. The table belongs to the program, not to this library: a program
-// without it gets ids numbered in tab order.
-extern const std::array<TControlRow, 12> ControlTable __attribute__((weak));
 
 extern "C" {
 // library_controls.js. Kinds: 1 combo box, 2 edit, 3 memo, 4 button.
@@ -58,23 +52,11 @@ std::u16string TextOf(int Handle) {
     return Copy;
 }
 
-// The field's name for the control made Index-th on a form (as the window makes its controls
-// in its table's order) at Place, when that row of the table is this control; else a number.
-std::string NameOf(int Index, const TRect& Place) {
-    if (&ControlTable != nullptr && Index >= 0 && Index < static_cast<int>(ControlTable.size())) {
-        const TControlRow& Row = ControlTable[static_cast<std::size_t>(Index)];
-        if (Row.Place == Place) {
-            return Row.Name;
-        }
-    }
-    return "control-" + std::to_string(Index + 1);
-}
-
 // What every control's peer does for the common part.
 template <class TPeer> class TWebControl : public TPeer {
 public:
     TWebControl(TFormPeer& Parent, int Kind, int DropDownCount = 0)
-        : FForm(WebFormOf(Parent)), FIndex(FForm.NextControlIndex()),
+        : FForm(WebFormOf(Parent)),
           FHandle(
               kv_control_create(FForm.Handle(), Kind, static_cast<void*>(this), DropDownCount)) {}
     ~TWebControl() override {
@@ -85,11 +67,6 @@ public:
     TWebControl& operator=(const TWebControl&) = delete;
 
     void SetBounds(const TRect& Place) override {
-        if (!FNamed) {
-            // The window places each control right after making it.
-            kv_control_name(FHandle, NameOf(FIndex, Place).c_str());
-            FNamed = true;
-        }
         kv_control_bounds(FHandle, Place.Left, Place.Top, Place.Width, Place.Height);
     }
     void SetEnabled(bool Enabled) override { kv_control_enabled(FHandle, Enabled ? 1 : 0); }
@@ -107,15 +84,15 @@ public:
         kv_control_accessible(FHandle, Name.data(), LengthOf(Name), Description.data(),
                               LengthOf(Description));
     }
+    // The component's name is the elements' ids, which the tests and the ARIA links go by.
+    void SetName(const std::string& Name) override { kv_control_name(FHandle, Name.c_str()); }
 
 protected:
     int Handle() const { return FHandle; }
 
 private:
     TWebForm& FForm;
-    int FIndex;
     int FHandle;
-    bool FNamed = false;
 };
 
 // ---------------------------------------------------------------------------------------------

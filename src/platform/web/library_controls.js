@@ -93,11 +93,10 @@ mergeInto(LibraryManager.library, {
 
         // --- The controls ---
 
+        // The ids follow the component's name, and until it has one a provisional name made
+        // from the handle, so the ARIA links hold from the start.
         applyIds: function (control) {
-            var name = control.name;
-            if (!name) {
-                return;
-            }
+            var name = control.name || "control-" + control.handle;
             control.field.id = name;
             if (control.kind === 1) {
                 control.root.id = name + "-box";
@@ -412,9 +411,7 @@ mergeInto(LibraryManager.library, {
         option: function (control, index) {
             var option = KvPage.element("div", { "role": "option" });
             option.dataset.index = String(index);
-            if (control.name) {
-                option.id = control.name + "-option-" + index;
-            }
+            option.id = control.field.id + "-option-" + index;
             var out = _malloc(4);
             var pointer = _kv_combo_entry(control.peer, index, out);
             var units = HEAP32[out >> 2];
@@ -638,7 +635,9 @@ mergeInto(LibraryManager.library, {
         control.root = control.root || control.field;
         KvPage.forms[formHandle].element.appendChild(control.root);
         var handle = KvPage.next++;
+        control.handle = handle;
         KvPage.controls[handle] = control;
+        KvPage.applyIds(control);
         return handle;
     },
 
@@ -660,6 +659,9 @@ mergeInto(LibraryManager.library, {
         var control = KvPage.controls[handle];
         control.name = UTF8ToString(name);
         KvPage.applyIds(control);
+        if (control.kind === 1) {
+            KvPage.activeDescendant(control);
+        }
     },
 
     kv_control_bounds__deps: ["$KvPage"],

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the web backend's form (forms_web.cpp) and controls (controls_web.cpp) share: the
-// form's element, the order its controls were made in, and the control that takes the focus
-// when the form is first shown. The elements themselves live on the page side
-// (library_controls.js), each known to C++ by a handle.
+// form's element and the control that takes the focus when the form is first shown. The
+// elements themselves live on the page side (library_controls.js), each known to C++ by a
+// handle.
 
 #include "platform/components/peers.h"
 
@@ -21,8 +21,6 @@ public:
     bool Showing() const override;
 
     int Handle() const { return FHandle; }
-    // The place in tab order of the next control made on the form (0 for the first).
-    int NextControlIndex() { return FControls++; }
     // The control (its handle) that takes the focus when the form is first shown.
     void FocusWhenShown(int ControlHandle) { FFocusOnShow = ControlHandle; }
     // A control that goes before the form is shown no longer asks for the focus.
@@ -32,7 +30,6 @@ private:
     void ShowNow();
 
     int FHandle;
-    int FControls = 0;
     int FFocusOnShow = 0;
     bool FShowPending = false;
 };

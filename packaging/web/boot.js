@@ -52,10 +52,17 @@
     var root = document.documentElement;
     var notice = document.getElementById("notice");
 
+    // As text, never markup. Set out to be read (style properties, which the page's policy
+    // allows), unless the stylesheet has a look of its own for it.
     function say(text) {
         if (notice) {
             notice.textContent = text;
             notice.hidden = false;
+            if (getComputedStyle(notice).maxWidth === "none") {
+                notice.style.maxWidth = "36em";
+                notice.style.margin = "24px";
+                notice.style.font = "16px/1.5 system-ui, sans-serif";
+            }
         }
     }
 

@@ -158,6 +158,11 @@ kv_unavoidable_skips=(
     # arithmetic; the main and sanitize stages check it against this machine's.
     "emulated core_*:* *no x87 unit*"
     "web core_*:* *no x87 unit*"
+    # WebAssembly has no fork, and the browser's C library (musl) has English system texts only;
+    # the list files' tests that need either are an entry of their own, skipped as a whole.
+    "web wordlists_files_native_test:ListDirectory.* *needs a child process (fork), which WebAssembly has not"
+    "web wordlists_files_native_test:SystemErrorTextTest.EnglishWhateverTheUsersLanguage *C library ?musl) has English ones only"
+    "web wordlists_files_native_test (no reason given)"
 )
 if [ "$(id -u)" -ne 0 ]; then
     # Only root may mount a small file system to fill, and only root can make a folder that

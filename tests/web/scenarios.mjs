@@ -200,7 +200,8 @@ export const SCENARIOS = [
             await settle(driver);
             assert.equal(await driver.eval("document.getElementById('ComboBox1').value"), "5", "the page behind the box is inert");
             await pressOk(driver);
-            await pickWithKeys(driver, "ComboBox3");
+            // From "0", two rows down to "2".
+            await pickWithKeys(driver, "ComboBox3", 2);
             await expectShows(driver, { ComboBox1: "5", ComboBox3: "2", Memo1: memoFiveTwoFive(","),
                 Edit2: `12,5 kvinner ${DEED} 5 år` }, "the next pick after OK");
             assert.equal((await messageBox(driver)).open, false);

@@ -161,6 +161,7 @@ public:
     }
 
     bool ListKeyAtAnEndHighlightsAll() const override { return false; }
+    bool TabLeavesTheWindowAfterTheLast() const override { return false; }
 };
 
 } // namespace

@@ -34,6 +34,7 @@ public:
     std::pair<int, int> HighlightOf(const TComboBox* Box) override;
     TControl* Focused(const TForm1& Form) override;
     bool ListKeyAtAnEndHighlightsAll() const override { return true; }
+    bool TabLeavesTheWindowAfterTheLast() const override { return false; }
 
     // --- Native ---
     // The program's own loop: the dialog keys first, then translation into characters.

@@ -7,7 +7,8 @@
 // delivers them, and reads back what the native controls show. The scenarios use the window's
 // components only to name a control and to read what the program knows; every expectation of
 // what the user sees is checked on the native control too. One driver per backend
-// (qt_window_driver.cpp, win32_window_driver.cpp); a new backend needs only its own.
+// (qt_window_driver.cpp, win32_window_driver.cpp, web_window_driver.cpp); a new backend needs
+// only its own.
 //
 // Does not: call a component's user-action entry points (UserTyped, UserPicked ...), which are
 // what the driver's events must reach by themselves.
@@ -76,6 +77,10 @@ public:
     // beyond either) highlights the box's whole text, as Windows' own box does; otherwise the
     // highlight stays as it was.
     virtual bool ListKeyAtAnEndHighlightsAll() const = 0;
+    // Whether Tab on the last control takes the focus out of the window, to the controls of
+    // the program around it (a browser's address bar), before the next Tab brings it back to
+    // the first; a desktop window's Tab goes round within the window.
+    virtual bool TabLeavesTheWindowAfterTheLast() const = 0;
 };
 
 // The driver of the backend this program is built for.

@@ -98,6 +98,9 @@ TEST_F(WindowScenario, TabVisitsTheControlsInTheirOrderAndNeverReachesButton1) {
             Expected.emplace_back(Designed.Name);
         }
     }
+    if (Driver.TabLeavesTheWindowAfterTheLast()) {
+        Expected.emplace_back("none");
+    }
     Expected.push_back(Expected.front());
     std::vector<std::string> Visited{NameOf(*Form, Driver.Focused(*Form))};
     for (std::size_t Step = 1; Step < Expected.size(); ++Step) {

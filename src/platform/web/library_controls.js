@@ -418,7 +418,6 @@ mergeInto(LibraryManager.library, {
             _free(out);
             // Never markup: an entry is shown as the letters it holds.
             option.textContent = KvPage.text(pointer, units);
-            option.setAttribute("aria-setsize", String(control.count));
             option.setAttribute("aria-posinset", String(index + 1));
             return option;
         },
@@ -450,9 +449,27 @@ mergeInto(LibraryManager.library, {
                 }
                 option.style.top = top + (index - first) * control.rowHeight + "px";
                 option.setAttribute("aria-selected", index === control.listRow ? "true" : "false");
+                // Set on every draw: the list may have grown since the row was made.
+                option.setAttribute("aria-setsize", String(control.count));
                 next = option;
             }
             KvPage.activeDescendant(control);
+        },
+
+        // Does now what waits for the end of the current task: the layout of an open list that
+        // has grown. The window tests, which dispatch every event from inside one long task,
+        // call it where the browser would have run its microtasks.
+        settle: function () {
+            for (var handle in KvPage.controls) {
+                var control = KvPage.controls[handle];
+                if (control.layoutPending) {
+                    control.layoutPending = false;
+                    if (control.open) {
+                        KvPage.layout(control);
+                        KvPage.render(control);
+                    }
+                }
+            }
         },
 
         activeDescendant: function (control) {
@@ -812,6 +829,7 @@ mergeInto(LibraryManager.library, {
         }
     },
 
+    // A burst of appends to an open list is laid out once, when the task that appends ends.
     kv_combo_entries_added__deps: ["$KvPage"],
     kv_combo_entries_added: function (handle) {
         var control = KvPage.controls[handle];
@@ -820,11 +838,7 @@ mergeInto(LibraryManager.library, {
         }
         control.layoutPending = true;
         queueMicrotask(function () {
-            control.layoutPending = false;
-            if (control.open) {
-                KvPage.layout(control);
-                KvPage.render(control);
-            }
+            KvPage.settle();
         });
     },
 

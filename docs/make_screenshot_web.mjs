@@ -19,7 +19,7 @@ import { fileURLToPath } from "node:url";
 
 import { launch } from "../tests/web/engines.mjs";
 import { startServer } from "../tests/web/server.mjs";
-import { clickArrow, pickWithKeys, start } from "../tests/web/page.mjs";
+import { clickArrow, openList, pickOption, pickWithKeys, settle, start } from "../tests/web/page.mjs";
 
 const DOCS = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = path.dirname(DOCS);
@@ -39,14 +39,22 @@ fs.writeFileSync(path.join(lists, "gjerning.txt"),
     "skriver ett brev p\u00e5\r\n", "latin1");
 fs.writeFileSync(path.join(lists, "tidsenhet.txt"), "\u00e5r\r\ndager\r\ntimer\r\n", "latin1");
 
-// 1 kvinner klarer å åpne én pakke i løpet av 1 år; hvor mange ... 2 år.
-async function fillExample(driver) {
-    for (const [box, downs] of [["ComboBox6", 1], ["ComboBox4", 1], ["ComboBox3", 1],
-        ["ComboBox5", 2], ["ComboBox2", 1], ["ComboBox1", 1]]) {
-        await pickWithKeys(driver, box, downs);
+// 1 kvinner klarer å åpne én pakke i løpet av 1 år; hvor mange ... 2 år: each entry picked
+// with Down on a desktop, with a tap on the arrow and one on the entry on a tablet.
+async function fillExample(driver, how = "keys") {
+    for (const [box, row] of [["ComboBox6", 0], ["ComboBox4", 0], ["ComboBox3", 0],
+        ["ComboBox5", 1], ["ComboBox2", 0], ["ComboBox1", 0]]) {
+        if (how === "tap") {
+            await openList(driver, box, "tap");
+            await pickOption(driver, box, row, "tap");
+        } else {
+            await pickWithKeys(driver, box, row + 1);
+        }
     }
     await driver.waitFor("document.getElementById('Edit2').value.startsWith('2 kvinner')",
         "the example's answer");
+    // The engine paints in its own time; the picture is of what it has painted.
+    await settle(driver);
 }
 
 const server = await startServer({ site, lists });
@@ -67,7 +75,7 @@ try {
         const driver = await launch("chromium", { lang: "nb-NO", touch: true });
         try {
             await start(driver, server);
-            await fillExample(driver);
+            await fillExample(driver, "tap");
             await clickArrow(driver, "ComboBox6", "tap");
             await driver.waitFor("!document.getElementById('ComboBox6-list').hidden", "the list to open");
             // The top of the iPad's screen, where the window is; the rest of it is empty page.

@@ -6,8 +6,9 @@
 //             HTTP cache and the service worker bypassed, so each load is a first visit;
 //   memory    the WebAssembly memory the program reserves and the part of it in use, once the
 //             window is ready;
-//   keys      the time from a key press (Down and Up in turn in ComboBox5, each a pick and a
-//             recalculation) to the memo holding the new worked solution, and to the next frame.
+//   keys      the time from a key's arrival in the page (Down and Up in turn in ComboBox5, each a
+//             pick and a recalculation) to the memo holding the new worked solution, and to the
+//             next frame.
 //
 //   node bench/web/measure.mjs [SITE_DIR] [--runs N] [--keys N]
 //
@@ -108,14 +109,36 @@ async function main() {
             `(worst ${ms(Math.max(...times.program))}), reference median ${ms(median(times.reference))} ` +
             `(worst ${ms(Math.max(...times.reference))}): ${ratio.toFixed(2)}x (goal 1.5x)`);
 
-        // 2. Memory, on the program's page as it is now.
+        // 2. Memory, on the program's page: the WebAssembly memory its module exports, seen
+        // through a hook on instantiation that is put into the page before its own scripts
+        // run. "Written up to" is how far into it anything is not zero: where the heap has
+        // grown to, since the heap lies above the stack and the data.
+        await browser.cdp("Page.enable");
+        await browser.cdp("Page.addScriptToEvaluateOnNewDocument", { source: `
+            globalThis.__kvMemories = [];
+            for (const name of ["instantiateStreaming", "instantiate"]) {
+                const original = WebAssembly[name];
+                WebAssembly[name] = function (...args) {
+                    return original.apply(this, args).then((result) => {
+                        const exports = (result.instance || result).exports || {};
+                        for (const value of Object.values(exports)) {
+                            if (value instanceof WebAssembly.Memory) globalThis.__kvMemories.push(value);
+                        }
+                        return result;
+                    });
+                };
+            }` });
         await load("program", program.url);
-        const memory = await browser.eval("globalThis.KvotariumMemory ? globalThis.KvotariumMemory() : null");
-        if (memory) {
-            console.log(`memory: reserved ${(memory.reserved / 1024).toFixed(0)} KiB ` +
-                `(initial ${(memory.initial / 1024).toFixed(0)} KiB), in use ${(memory.used / 1024).toFixed(0)} KiB`);
-        } else {
-            console.log("memory: the page offers no KvotariumMemory() to read it from");
+        const memories = await browser.eval(`globalThis.__kvMemories.map((memory) => {
+            const bytes = new Uint8Array(memory.buffer);
+            let top = bytes.length;
+            while (top > 0 && bytes[top - 1] === 0) top--;
+            return { reserved: bytes.length, used: top };
+        })`);
+        if (memories.length === 0) throw new Error("the program's page instantiated no WebAssembly memory");
+        for (const memory of memories) {
+            console.log(`memory: reserved ${(memory.reserved / 1024).toFixed(0)} KiB, ` +
+                `written up to ${(memory.used / 1024).toFixed(0)} KiB`);
         }
 
         // 3. Keys: every box gets its first entry, then Down and Up in turn in ComboBox5 (forty
@@ -126,13 +149,16 @@ async function main() {
             const getter = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").get;
             globalThis.__keys = [];
             let pressed = 0;
-            document.addEventListener("keydown", (e) => { pressed = e.timeStamp; }, true);
+            // The keydown's arrival in the page (a synthetic key's own timeStamp is the driver's
+            // clock, not the page's).
+            document.addEventListener("keydown", () => { pressed = performance.now(); }, true);
             Object.defineProperty(memo, "value", {
                 get() { return getter.call(this); },
                 set(text) {
                     setter.call(this, text);
+                    const start = pressed;
                     const updated = performance.now();
-                    requestAnimationFrame(() => globalThis.__keys.push([updated - pressed, performance.now() - pressed]));
+                    requestAnimationFrame(() => globalThis.__keys.push([updated - start, performance.now() - start]));
                 },
             });
         })()`);

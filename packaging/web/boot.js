@@ -123,7 +123,13 @@
 
     var scriptAddress = new URL("kvotarium.js", document.baseURI).href;
 
+    // The page loads kvotarium.js itself, before this script (both deferred, in order), so it
+    // is there already; only when that load failed is it asked for again here, to learn
+    // whether it can be had at all.
     function loadProgram() {
+        if (typeof window.KvotariumModule === "function") {
+            return Promise.resolve(window.KvotariumModule);
+        }
         return new Promise(function (resolve, reject) {
             var script = document.createElement("script");
             script.src = scriptAddress;
@@ -149,13 +155,11 @@
         }
     }
 
-    function settingsFor(lists) {
+    // The program starts loading at once, beside the lists: its compilation need not wait
+    // for them. Only main must, and the preRun holds it back (a run dependency) until every
+    // list has answered and is in the in-memory file system.
+    function settingsFor(listsLoaded) {
         var failures = {};
-        lists.forEach(function (list) {
-            if (list.failure) {
-                failures[FOLDER + "/" + list.name] = list.failure;
-            }
-        });
         var settings = {
             scriptAddress: scriptAddress,
             listFailures: failures,
@@ -163,13 +167,21 @@
                 return new URL(name, scriptAddress).href;
             },
             preRun: [function (module) {
-                var fs = module.FS;
-                fs.mkdir(FOLDER);
-                fs.chdir(FOLDER);
-                lists.forEach(function (list) {
-                    if (list.bytes) {
-                        fs.writeFile(list.name, list.bytes);
-                    }
+                module.addRunDependency("kvotarium-lists");
+                listsLoaded.then(function (lists) {
+                    var fs = module.FS;
+                    fs.mkdir(FOLDER);
+                    fs.chdir(FOLDER);
+                    lists.forEach(function (list) {
+                        if (list.failure) {
+                            failures[FOLDER + "/" + list.name] = list.failure;
+                        } else if (list.bytes) {
+                            fs.writeFile(list.name, list.bytes);
+                        }
+                    });
+                    module.removeRunDependency("kvotarium-lists");
+                }).then(null, function () {
+                    stop(stoppedText(settings));
                 });
             }],
             onAbort: function () {
@@ -185,10 +197,16 @@
         return module && module["kvotariumStarted"] ? TEXT_STOPPED : TEXT_NOT_LOADED;
     }
 
+    var listsLoaded = Promise.all(LIST_NAMES.map(fetchList));
+    // The window's font is asked for now, not when the window first draws text: fetched (when
+    // the system has no Tahoma of its own) while the program loads.
+    if (document.fonts && typeof document.fonts.load === "function") {
+        document.fonts.load("11px Tahoma").then(null, function () {});
+    }
     var options = null;
-    Promise.all([loadProgram(), Promise.all(LIST_NAMES.map(fetchList))]).then(function (loaded) {
-        options = settingsFor(loaded[1]);
-        return loaded[0](options);
+    loadProgram().then(function (factory) {
+        options = settingsFor(listsLoaded);
+        return factory(options);
     }).then(null, function () {
         stop(stoppedText(options));
     });

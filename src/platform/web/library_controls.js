@@ -63,8 +63,10 @@ mergeInto(LibraryManager.library, {
             if (!form.width || element.hidden) {
                 return;
             }
+            // The viewport's width needs no layout, so showing the form forces none before the
+            // browser's own first frame; the page has no scroll bar to leave room for.
             var margin = parseFloat(getComputedStyle(element).marginLeft) || 0;
-            var available = document.documentElement.clientWidth - 2 * margin;
+            var available = window.innerWidth - 2 * margin;
             var scale = Math.min(1, available / form.width);
             element.style.transform = scale < 1 ? "scale(" + scale + ")" : "";
         },
@@ -617,6 +619,10 @@ mergeInto(LibraryManager.library, {
             }
         }
         document.documentElement.dataset.kvotarium = "ready";
+        // The moment the start-up benchmark (bench/web/measure.mjs) measures to.
+        if (typeof performance.mark === "function") {
+            performance.mark("kvotarium-ready");
+        }
     },
 
     kv_form_showing__deps: ["$KvPage"],

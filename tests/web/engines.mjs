@@ -640,3 +640,23 @@ export async function launch(engine, { lang = "nb-NO", viewport = { width: 800, 
     };
     return driver;
 }
+
+// Runs a runner's main to the process's end, bounded as a whole: a browser that hangs past
+// every step's own limit still ends the run. Every browser this process started is ended
+// whatever the outcome; main's result is the exit code.
+export function runBounded(main, ms, what) {
+    const watchdog = setTimeout(() => {
+        console.log(`FAIL ${what} took longer than ${ms / 1000} s`);
+        killStrays();
+        process.exit(1);
+    }, ms);
+    watchdog.unref();
+    main().then((code) => {
+        killStrays();
+        process.exit(code);
+    }, (error) => {
+        console.error(error.stack ?? String(error));
+        killStrays();
+        process.exit(1);
+    });
+}

@@ -17,7 +17,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { ENGINES, findEngine, killStrays, launch, missingEngineMessage, within } from "./engines.mjs";
+import { ENGINES, findEngine, launch, missingEngineMessage, runBounded, within } from "./engines.mjs";
 import { LIST_NAMES, startServer } from "./server.mjs";
 import { ENGINE_CHECKS } from "./engine_checks.mjs";
 import { SCENARIOS } from "./scenarios.mjs";
@@ -183,19 +183,4 @@ async function main() {
     return failed === 0 && passed > 0 ? 0 : 1;
 }
 
-// The whole run is bounded too: a browser that hangs past every step's own limit still ends it.
-const watchdog = setTimeout(() => {
-    console.log(`FAIL the whole run took longer than ${RUN_TIMEOUT_MS / 1000} s`);
-    killStrays();
-    process.exit(1);
-}, RUN_TIMEOUT_MS);
-watchdog.unref();
-
-main().then((code) => {
-    killStrays();
-    process.exit(code);
-}, (error) => {
-    console.error(error.stack ?? String(error));
-    killStrays();
-    process.exit(1);
-});
+runBounded(main, RUN_TIMEOUT_MS, "the whole run");

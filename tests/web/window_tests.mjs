@@ -12,7 +12,7 @@
 import fs from "node:fs";
 import path from "node:path";
 
-import { ENGINES, findEngine, killStrays, launch, missingEngineMessage, within } from "./engines.mjs";
+import { ENGINES, findEngine, launch, missingEngineMessage, runBounded, within } from "./engines.mjs";
 import { startServer } from "./server.mjs";
 
 const PAGE = "web_window_tests.html";
@@ -66,18 +66,4 @@ async function main() {
     }
 }
 
-const watchdog = setTimeout(() => {
-    console.log(`FAIL the run took longer than ${(RUN_TIMEOUT_MS + 60_000) / 1000} s`);
-    killStrays();
-    process.exit(1);
-}, RUN_TIMEOUT_MS + 60_000);
-watchdog.unref();
-
-main().then((code) => {
-    killStrays();
-    process.exit(code);
-}, (error) => {
-    console.error(error.stack ?? String(error));
-    killStrays();
-    process.exit(1);
-});
+runBounded(main, RUN_TIMEOUT_MS + 60_000, "the run");

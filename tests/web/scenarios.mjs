@@ -4,6 +4,7 @@
 // those marked Chromium's, which need what only CDP gives (touch, the accessibility tree).
 
 import assert from "node:assert/strict";
+import path from "node:path";
 
 import { runMonkey, monkeyPlan } from "./monkey.mjs";
 import {
@@ -253,6 +254,45 @@ export const SCENARIOS = [
             assert.equal(box.icon, "icon-information.svg");
             await pressOk(driver);
             await expectShows(driver, { Memo1: ["Utregning"] }, "after the Om box");
+        },
+    },
+    {
+        // Return, Space and Escape close a box as OK does, the focus goes back to where it was,
+        // and Ctrl+C copies the box as Windows' own box does.
+        name: "box_keys_focus_and_copy",
+        async run({ driver, server }) {
+            await start(driver, server);
+            for (const key of ["Enter", "Space", "Escape"]) {
+                await clickInto(driver, "Button2");
+                await waitForBox(driver, `the Om box, to close with ${key}`);
+                await driver.press(key === "Space" ? " " : key);
+                await driver.waitFor("!document.getElementById('messagebox').open", `${key} to close the box`, 5_000);
+                assert.equal(await driver.eval("document.activeElement.id"), "Button2", `the focus after ${key}`);
+            }
+            await clickInto(driver, "Button2");
+            await waitForBox(driver, "the Om box, to copy");
+            await driver.press("Ctrl+C");
+            await pressOk(driver);
+            await clickInto(driver, "Memo1");
+            await driver.press("Ctrl+A");
+            await driver.press("Ctrl+V");
+            const rule = "---------------------------";
+            await expectShows(driver, { Memo1: [rule, "Om Kvotarium", rule, "Kvotarium 1.0.0", "",
+                "Setter opp og løser reguladetri-oppgaver på norsk, med utregningen steg for steg.",
+                rule, "OK", rule] }, "the box pasted into the memo");
+        },
+    },
+    {
+        // Opened from disk no engine runs the program: the page says so in plain words.
+        name: "opened_as_a_file",
+        async run({ driver, site }) {
+            await driver.goto(`file://${path.resolve(site)}/index.html`);
+            await settle(driver);
+            const notice = await driver.eval(`(n => ({ shown: !!n && !n.hidden && n.getClientRects().length > 0,
+                text: n ? n.textContent.replace(/\\s+/g, " ") : "" }))(document.getElementById("notice"))`);
+            assert.ok(notice.shown, "the notice is shown");
+            assert.match(notice.text, /Kvotarium må åpnes fra en nettadresse/);
+            assert.notEqual(await driver.eval("document.documentElement.dataset.kvotarium"), "ready");
         },
     },
     {

@@ -150,6 +150,13 @@ class WaylandProgram:
     def __enter__(self):
         env = self.compositor.env
         env.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "1"})
+        if "ASAN_OPTIONS" in env:
+            # Qt's Wayland plug-in starts EGL, whose Mesa driver (swrast_dri.so, on a machine
+            # that has Mesa) is unloaded before the leak report, and its frames have no frame
+            # pointers: only the slow unwinder reaches the loaded libEGL_mesa.so that
+            # scripts/lsan-toolkit.supp names. Set here, for this program only, because it makes
+            # every allocation slower.
+            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         with open(self.trace_path, "wb") as trace:
             self.process = subprocess.Popen(kvharness.EMULATOR + [self.executable], cwd=self.cwd,
                                             env=env, stdout=trace, stderr=subprocess.STDOUT)

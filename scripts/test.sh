@@ -18,8 +18,8 @@
 #             combo-rules tests under node; the real page in Chromium, Firefox ESR and WebKitGTK
 #
 # How they run: first every selected stage's packages in one apt run; format; main's build with
-# both cores; then windows, emulated and web, one after the other, beside main's tests, tidy and
-# sanitize (see kv_beside_start), their output in build/ci-logs/beside.log, printed when one
+# both cores; then windows and emulated, one after the other, beside main's tests, tidy, sanitize
+# and web (see kv_beside_start), their output in build/ci-logs/beside.log, printed when one
 # fails; fuzz last, with both cores to itself. Each stage prints its cost, and a summary of them
 # ends the run, failed or not. A test that CTest reports as skipped, or a GoogleTest case
 # skipped inside a passing test program, fails the run at the end unless this machine cannot
@@ -413,13 +413,13 @@ stage_windows() {
 # can be stopped as a whole), as this script again, their output to one log. They start once
 # the main stage has built: the windows build then meets main's tests, which mostly wait
 # (end-to-end tests on virtual displays); Wine's tests meet the tidy stage and the sanitize
-# build; the emulated builds meet the sanitize stage's tests. Builds and clang-tidy run at a
+# build; the emulated builds meet the sanitize stage's tests and the web stage. Builds and clang-tidy run at a
 # lower priority (nice 10), so the tests, whose waits are timed, get the processor first.
 # Fuzz waits for them to end.
 kv_beside=
 kv_beside_log="$kv_logs/beside.log"
 if kv_selected tidy || kv_selected sanitize || kv_selected main; then
-    for stage in windows emulated web; do
+    for stage in windows emulated; do
         if kv_selected "$stage"; then kv_beside+=" $stage"; fi
     done
 fi
@@ -455,13 +455,15 @@ fi
 if kv_selected format; then kv_run_stage format; fi
 if kv_selected main; then kv_run_stage main; fi
 if [ -n "$kv_beside" ] && [ -z "$kv_lane_pid" ]; then kv_beside_start; fi
-for stage in tidy sanitize; do
+# web after sanitize, in this lane: the lane beside is the longer one (Wine's tests), and the
+# browser tests, which mostly wait on their pages, meet its emulated builds.
+for stage in tidy sanitize web; do
     if kv_selected "$stage"; then kv_run_stage "$stage"; fi
 done
 if [ -n "$kv_lane_pid" ]; then
     kv_beside_wait
 else
-    for stage in windows emulated web; do
+    for stage in windows emulated; do
         if kv_selected "$stage"; then kv_run_stage "$stage"; fi
     done
 fi

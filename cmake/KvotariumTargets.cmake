@@ -37,3 +37,22 @@ function(kvotarium_add_test name)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
     endif()
 endfunction()
+
+# kvotarium_render_svg(<png> <svg> <size> [COMMENT text]): the rule that renders an SVG to a
+# square PNG of <size> pixels at build time, with rsvg-convert, making the PNG's folder first.
+# Every icon the build makes (the program's, the site's, the desktop's) is drawn this way.
+function(kvotarium_render_svg png svg size)
+    cmake_parse_arguments(R "" "COMMENT" "" ${ARGN})
+    find_program(KVOTARIUM_RSVG_CONVERT rsvg-convert REQUIRED)
+    if(NOT R_COMMENT)
+        get_filename_component(name ${png} NAME)
+        set(R_COMMENT "Rendering ${name}")
+    endif()
+    get_filename_component(folder ${png} DIRECTORY)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${KVOTARIUM_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${svg}
+        DEPENDS ${svg}
+        COMMENT "${R_COMMENT}"
+        VERBATIM)
+endfunction()

@@ -1,52 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's part of the list files: which of them the page could not fetch, and why.
-// packaging/web/boot.js hands the failures to the program in its module object, as
-// listFailures: {"<full path in the in-memory file system>": {address, reason}}.
+// The browser's part of the list files: which of them the page could not fetch, and why, as
+// packaging/web/boot.js hands them to the program (library_list_files.js reads them).
 
 #include "core/unicode.h"
 #include "wordlists/list_files.h"
 
-#include <emscripten.h>
+extern "C" {
+// library_list_files.js: -1 when the page has no failure for Path; else the whole length of
+// its address (Which 0) or reason (Which 1), of which at most Capacity UTF-16 units go to Buffer.
+int kv_list_fetch_failure(const char* Path, int Which, char16_t* Buffer, int Capacity);
+}
 
 namespace {
-
-// A JavaScript exception here could not be caught in C++, so the page's side catches
-// everything and checks every value: -1 for "no failure" (no module object, no entry, an entry
-// that is not an object, anything that throws); otherwise the length of the entry's address
-// (Which 0) or reason (Which 1), of which it writes at most Capacity UTF-16 units to Buffer.
-// A value that is not a string counts as empty.
-// clang-format off
-EM_JS(int, kv_list_fetch_failure, (const char* Path, int Which, char16_t* Buffer, int Capacity), {
-    try {
-        var failures = typeof Module === "object" && Module ? Module["listFailures"] : null;
-        var key = UTF8ToString(Path);
-        if (!failures || typeof failures !== "object" ||
-            !Object.prototype.hasOwnProperty.call(failures, key)) {
-            return -1;
-        }
-        var failure = failures[key];
-        if (!failure || typeof failure !== "object") {
-            return -1;
-        }
-        var text = Which === 0 ? failure["address"] : failure["reason"];
-        if (typeof text !== "string") {
-            text = "";
-        }
-        text = text.slice(0, 4096);
-        var count = Capacity > 0 ? Math.min(text.length, Capacity) : 0;
-        if (count > 0 && (!(Buffer > 0) || (Buffer & 1) !== 0 ||
-                          Buffer + 2 * count > HEAPU16.byteLength)) {
-            return -1;
-        }
-        for (var unit = 0; unit < count; unit++) {
-            HEAPU16[(Buffer >> 1) + unit] = text.charCodeAt(unit);
-        }
-        return text.length;
-    } catch (e) {
-        return -1;
-    }
-});
-// clang-format on
 
 // One text of the failure; false when there is none.
 bool FailureText(const std::string& FullPath, int Which, std::u16string& Text) {

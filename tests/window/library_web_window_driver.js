@@ -12,15 +12,16 @@
 // Each kvt_... function that acts returns 0 when the step was played, or a message (UTF-8, for
 // the caller to free) that says why it could not be.
 mergeInto(LibraryManager.library, {
-    $KvDriver__deps: ["malloc", "free", "$KvPage"],
+    $KvDriver__deps: ["malloc", "free", "$KvPage", "$KvText"],
     $KvDriver: {
-        // The key of each TKey (window_scenario.h), with its code and legacy keyCode.
-        keys: [
-            ["Tab", "Tab", 9], ["Enter", "Enter", 13], ["Escape", "Escape", 27],
-            ["Backspace", "Backspace", 8], ["Delete", "Delete", 46], ["ArrowUp", "ArrowUp", 38],
-            ["ArrowDown", "ArrowDown", 40], ["PageDown", "PageDown", 34], ["End", "End", 35],
-            ["F4", "F4", 115], ["a", "KeyA", 65],
-        ],
+        // Each key the scenarios press, by the name they give it (KeyName, window_scenario.h),
+        // with its code and legacy keyCode.
+        keys: {
+            Tab: ["Tab", 9], Enter: ["Enter", 13], Escape: ["Escape", 27],
+            Backspace: ["Backspace", 8], Delete: ["Delete", 46], ArrowUp: ["ArrowUp", 38],
+            ArrowDown: ["ArrowDown", 40], PageDown: ["PageDown", 34], End: ["End", 35],
+            F4: ["F4", 115], a: ["KeyA", 65],
+        },
         // What a peek at a list (kvt_peek) found.
         peeked: { entries: [], row: -1 },
 
@@ -28,23 +29,6 @@ mergeInto(LibraryManager.library, {
             var size = lengthBytesUTF8(text) + 1;
             var pointer = _malloc(size);
             stringToUTF8(text, pointer, size);
-            return pointer;
-        },
-
-        utf16: function (pointer, length) {
-            var text = "";
-            for (var at = 0; at < length; at++) {
-                text += String.fromCharCode(HEAPU16[(pointer >> 1) + at]);
-            }
-            return text;
-        },
-
-        allocate16: function (text) {
-            var pointer = _malloc(text.length * 2 + 2);
-            for (var at = 0; at < text.length; at++) {
-                HEAPU16[(pointer >> 1) + at] = text.charCodeAt(at);
-            }
-            HEAPU16[(pointer >> 1) + text.length] = 0;
             return pointer;
         },
 
@@ -523,7 +507,7 @@ mergeInto(LibraryManager.library, {
 
     kvt_type__deps: ["$KvDriver"],
     kvt_type: function (pointer, length) {
-        var text = KvDriver.utf16(pointer, length);
+        var text = KvText.read(pointer, length);
         for (var character of text) {
             var code = KvDriver.codeOf(character);
             var shift = character !== character.toLowerCase();
@@ -534,9 +518,13 @@ mergeInto(LibraryManager.library, {
     },
 
     kvt_key__deps: ["$KvDriver"],
-    kvt_key: function (which, ctrl, alt) {
-        var key = KvDriver.keys[which];
-        var problem = KvDriver.stroke(key[0], key[1], key[2],
+    kvt_key: function (nameUtf8, ctrl, alt) {
+        var name = UTF8ToString(nameUtf8);
+        if (!Object.prototype.hasOwnProperty.call(KvDriver.keys, name)) {
+            return KvDriver.message("no key named " + name + " in the driver's keys");
+        }
+        var key = KvDriver.keys[name];
+        var problem = KvDriver.stroke(name, key[0], key[1],
             { ctrl: !!ctrl, alt: !!alt, shift: false }, null);
         return problem ? KvDriver.message(problem) : 0;
     },
@@ -604,13 +592,13 @@ mergeInto(LibraryManager.library, {
             text = element.textContent;
         }
         HEAP32[length >> 2] = text.length;
-        return KvDriver.allocate16(text);
+        return KvText.allocate(text);
     },
 
     kvt_document_title__deps: ["$KvDriver"],
     kvt_document_title: function (length) {
         HEAP32[length >> 2] = document.title.length;
-        return KvDriver.allocate16(document.title);
+        return KvText.allocate(document.title);
     },
 
     // Out: left, top, width and height within the form's client area, in CSS pixels of the
@@ -715,7 +703,7 @@ mergeInto(LibraryManager.library, {
     kvt_peek_entry: function (index, length) {
         var entry = KvDriver.peeked.entries[index] || "";
         HEAP32[length >> 2] = entry.length;
-        return KvDriver.allocate16(entry);
+        return KvText.allocate(entry);
     },
 
     kvt_peek_row__deps: ["$KvDriver"],

@@ -9,6 +9,34 @@
 
 namespace {
 
+Qt::Key QtKey(TKey Key) {
+    switch (Key) {
+    case TKey::Tab:
+        return Qt::Key_Tab;
+    case TKey::Return:
+        return Qt::Key_Return;
+    case TKey::Escape:
+        return Qt::Key_Escape;
+    case TKey::Backspace:
+        return Qt::Key_Backspace;
+    case TKey::Delete:
+        return Qt::Key_Delete;
+    case TKey::Up:
+        return Qt::Key_Up;
+    case TKey::Down:
+        return Qt::Key_Down;
+    case TKey::PageDown:
+        return Qt::Key_PageDown;
+    case TKey::End:
+        return Qt::Key_End;
+    case TKey::F4:
+        return Qt::Key_F4;
+    case TKey::A:
+        return Qt::Key_A;
+    }
+    return Qt::Key_unknown;
+}
+
 class TQtWindowDriver final : public TWindowDriver {
 public:
     void Show(TForm1& Form) override {
@@ -48,10 +76,6 @@ public:
     }
 
     void Press(TKey Key, unsigned Modifiers) override {
-        static const Qt::Key Keys[] = {Qt::Key_Tab,       Qt::Key_Return,   Qt::Key_Escape,
-                                       Qt::Key_Backspace, Qt::Key_Delete,   Qt::Key_Up,
-                                       Qt::Key_Down,      Qt::Key_PageDown, Qt::Key_End,
-                                       Qt::Key_F4,        Qt::Key_A};
         Qt::KeyboardModifiers Held = Qt::NoModifier;
         if ((Modifiers & Ctrl) != 0) {
             Held |= Qt::ControlModifier;
@@ -65,7 +89,7 @@ public:
             Target = Popup->focusWidget() != nullptr ? Popup->focusWidget() : Popup;
         }
         ASSERT_NE(Target, nullptr) << "no widget has the focus";
-        QTest::keyClick(Target, Keys[static_cast<int>(Key)], Held);
+        QTest::keyClick(Target, QtKey(Key), Held);
         Settle();
     }
 

@@ -16,7 +16,8 @@ void kvt_settle();
 int kvt_missing(const char* Id);
 char* kvt_focus(const char* Id, int HighlightAll);
 char* kvt_type(const char16_t* Text, int Length);
-char* kvt_key(int Key, int Ctrl, int Alt);
+// Key by its DOM name (KeyName).
+char* kvt_key(const char* Key, int Ctrl, int Alt);
 char* kvt_click(const char* Id);
 char* kvt_wheel(const char* Id, int DeltaY);
 char* kvt_pick(const char* Name, int Row);
@@ -79,9 +80,9 @@ public:
     void Press(TKey Key, unsigned Modifiers) override {
         ASSERT_EQ(Modifiers & ~static_cast<unsigned>(Ctrl | Alt), 0U)
             << "a modifier this driver does not play";
-        Check(kvt_key(static_cast<int>(Key), (Modifiers & Ctrl) != 0 ? 1 : 0,
-                      (Modifiers & Alt) != 0 ? 1 : 0),
-              "a key");
+        Check(
+            kvt_key(KeyName(Key), (Modifiers & Ctrl) != 0 ? 1 : 0, (Modifiers & Alt) != 0 ? 1 : 0),
+            std::string("the key ") + KeyName(Key));
         Settle();
     }
 

@@ -27,8 +27,38 @@
 #include <utility>
 #include <vector>
 
-// The keys the scenarios press, with or without modifiers.
+// The keys the scenarios press, with or without modifiers. A driver maps each by its name, in a
+// switch over TKey or by KeyName, never by its place in this list.
 enum class TKey { Tab, Return, Escape, Backspace, Delete, Up, Down, PageDown, End, F4, A };
+
+// The key as the DOM's KeyboardEvent.key names it, the name the web driver plays it by.
+constexpr const char* KeyName(TKey Key) {
+    switch (Key) {
+    case TKey::Tab:
+        return "Tab";
+    case TKey::Return:
+        return "Enter";
+    case TKey::Escape:
+        return "Escape";
+    case TKey::Backspace:
+        return "Backspace";
+    case TKey::Delete:
+        return "Delete";
+    case TKey::Up:
+        return "ArrowUp";
+    case TKey::Down:
+        return "ArrowDown";
+    case TKey::PageDown:
+        return "PageDown";
+    case TKey::End:
+        return "End";
+    case TKey::F4:
+        return "F4";
+    case TKey::A:
+        return "a";
+    }
+    return "";
+}
 enum TModifiers : unsigned { NoModifier = 0, Ctrl = 1, Alt = 2 };
 
 class TWindowDriver {

@@ -12,18 +12,13 @@ set(KVOTARIUM_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR})
 function(kvotarium_windows_resources target)
     set(out ${PROJECT_BINARY_DIR}/windows-resources)
     if(NOT TARGET kvotarium_mainicon_ico)
-        find_program(KVOTARIUM_RSVG_CONVERT rsvg-convert REQUIRED)
         find_package(Python3 REQUIRED COMPONENTS Interpreter)
         set(svg ${KVOTARIUM_RESOURCES_DIR}/MAINICON.svg)
         set(pngs)
         foreach(size 16 24 32 48 64 128 256)
             set(png ${out}/MAINICON-${size}.png)
-            add_custom_command(OUTPUT ${png}
-                COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-                COMMAND ${KVOTARIUM_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${svg}
-                DEPENDS ${svg}
-                COMMENT "Rendering MAINICON at ${size}x${size}"
-                VERBATIM)
+            kvotarium_render_svg(${png} ${svg} ${size}
+                                 COMMENT "Rendering MAINICON at ${size}x${size}")
             list(APPEND pngs ${png})
         endforeach()
         add_custom_command(OUTPUT ${out}/MAINICON.ico

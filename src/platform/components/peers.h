@@ -67,10 +67,12 @@ public:
 // (ComboRules::IsTypedText) and, when it returns false, leaves the key to the field; Backspace
 // without modifiers -> UserBackspace; any other edit of the text by the user that the field makes
 // itself (Delete, paste, cut, undo, redo, Ctrl+Backspace, the context menu) -> UserEdited, after
-// the field has changed; a pick from the list (the mouse, Up/Down, Page Up/Down and Home/End on the
-// closed box, the opened list with F4 or Alt+Down, the wheel)
-// -> UserPicked, after the field shows the entry. Enter does nothing; Escape and Tab keep their
-// usual meaning. A backend that does not let its field edit itself reports Delete, paste and
+// the field has changed; a pick from the list (the mouse, Up/Down and Page Up/Down on the closed
+// box, the opened list with F4 or Alt+Down, the wheel) -> UserPicked, after the field shows the
+// entry. Home and End on the closed box are the field's (the caret moves), as in an editable
+// Windows box; in the open list they move its row. Enter does nothing; Escape and Tab keep their
+// usual meaning. A backend whose list is its own drawing takes these keys' rules from
+// list_rules.h. A backend that does not let its field edit itself reports Delete, paste and
 // cut through UserDelete, UserPaste and UserCut instead, and Ctrl+A through UserSelectAll.
 class TComboBoxPeer : public TControlPeer {
 public:

@@ -115,7 +115,9 @@ private:
     // RefreshFormatSettings when the system reports a change of the regional settings.
     void StartToolkit();
     // Backend: runs the toolkit's event loop until EndEventLoop or the main form's closing ends
-    // it; a failure that escapes the toolkit's own delivery leaves it.
+    // it; a failure that escapes the toolkit's own delivery leaves it. In the browser (web) it
+    // never returns: it hands the loop to the browser's own for good, the forms staying up, and
+    // a page ends only by its unloading, so Run's clean-up after the loop never comes.
     void RunEventLoop();
     // Backend: ends every running event loop, an error box's included.
     void EndEventLoop();

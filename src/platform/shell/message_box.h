@@ -50,4 +50,14 @@ std::u16string MessageBoxClipboardText(const std::u16string& Text, const std::u1
 // Backend: shows the real box modally, owned by the program's active window (so that window
 // takes no input while it is up and gets the focus back after), or on its own when no window
 // of the program is active, and returns MessageBoxButton::Ok when the user has dismissed it.
+//
+// In the browser (web) it returns MessageBoxButton::Ok at once, with the box up, and the
+// program carries on when the box is closed: the browser runs its event loop only between the
+// program's calls, so no call can wait for a click. That is sound because every box the
+// program shows is shown at the end of what it is doing: HandleException at the end of a
+// dispatched event (Dispatch, and the report is the last thing that runs in it), the Om box at
+// the end of its click handler, and FormCreate's failure at the end of AfterConstruction during
+// start-up. Nothing after the box in the same call reads what the user did with it; the box
+// keeps the page inert meanwhile, and the one thing that must wait (the main form's first Show,
+// so that a start-up box comes before the window) waits for the box to close.
 int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Caption, unsigned Flags);

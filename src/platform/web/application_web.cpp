@@ -4,7 +4,7 @@
 // (Dispatch, platform/shell/dispatch.h). RunEventLoop hands the loop to the browser for good.
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
-#include "platform/web/web_shell.h"
+#include "platform/web/web_controls.h"
 
 #include <emscripten.h>
 

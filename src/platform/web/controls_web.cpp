@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The controls' peers on the page: each component's native control is a set of elements made by
-// library_controls.js (PAGE.md says which), known here by a handle. The page's listeners come
-// back through the kv_... functions at the end, each inside Dispatch, and only ever call the
-// component's User... functions.
+// library_controls.js (PAGE.md says which), known here by a handle.
+//
+// Here: the peers (TComboBoxPeer, TEditPeer, TMemoPeer, TButtonPeer); the box's current row
+// and its wheel's turn short of a notch; the page's listeners, which come back through the
+// kv_... functions at the end, each inside Dispatch, and only ever call the component's User...
+// functions. The box's rules: its typing (combo_rules.h, through TComboBox) and its list's keys,
+// wheel and clicks (list_rules.h, applied here). On the page: the elements, whether a list is
+// open and its highlighted row, the rows it shows, and the mapping of each DOM event to one
+// call here.
 #include "core/unicode.h"
+#include "platform/components/list_rules.h"
 #include "platform/shell/dispatch.h"
 #include "platform/web/web_controls.h"
-#include "platform/web/web_shell.h"
+#include "platform/web/web_form.h"
+#include "platform/web/web_seam.h"
 
 #include <cstdlib>
 #include <emscripten.h>
@@ -14,7 +22,7 @@
 #include <string_view>
 
 extern "C" {
-// library_controls.js. Kinds: 1 combo box, 2 edit, 3 memo, 4 button.
+// library_controls.js. Kind: a TControlKind.
 int kv_control_create(int Form, int Kind, void* Peer, int DropDownCount);
 void kv_control_destroy(int Control);
 void kv_control_name(int Control, const char* Name);
@@ -33,16 +41,16 @@ void kv_control_set_text(int Control, const char16_t* Text, int Length);
 void kv_combo_selection(int Control, int* Out);
 void kv_combo_show_field(int Control, const char16_t* Text, int Length, int Anchor, int Caret);
 void kv_combo_delete(int Control, int Start, int End);
+// The open list's row, scrolled into view; nothing while the list is closed.
 void kv_combo_row(int Control, int Row);
+// Opens the list with Row (-1: none) its row; closes it.
+void kv_combo_open(int Control, int Row);
+void kv_combo_close(int Control);
 void kv_combo_entries_added(int Control);
 void kv_lists_close_all();
 }
 
 namespace {
-
-int LengthOf(std::u16string_view Text) {
-    return static_cast<int>(Text.size());
-}
 
 std::u16string TextOf(int Handle) {
     char16_t* Text = nullptr;
@@ -55,10 +63,10 @@ std::u16string TextOf(int Handle) {
 // What every control's peer does for the common part.
 template <class TPeer> class TWebControl : public TPeer {
 public:
-    TWebControl(TFormPeer& Parent, int Kind, int DropDownCount = 0)
+    TWebControl(TFormPeer& Parent, TControlKind Kind, int DropDownCount = 0)
         : FForm(WebFormOf(Parent)),
-          FHandle(
-              kv_control_create(FForm.Handle(), Kind, static_cast<void*>(this), DropDownCount)) {}
+          FHandle(kv_control_create(FForm.Handle(), static_cast<int>(Kind),
+                                    static_cast<void*>(this), DropDownCount)) {}
     ~TWebControl() override {
         FForm.Forget(FHandle);
         kv_control_destroy(FHandle);
@@ -102,10 +110,39 @@ private:
 class TWebComboBox final : public TWebControl<TComboBoxPeer> {
 public:
     TWebComboBox(TComboBox& Box, TFormPeer& Parent)
-        : TWebControl(Parent, 1, TComboBox::DropDownCount), FBox(Box) {}
+        : TWebControl(Parent, TControlKind::ComboBox, TComboBox::DropDownCount), FBox(Box) {}
 
     TComboBox& Box() const { return FBox; }
-    int Row() const { return FRow; }
+
+    // The list as the page has it (Open, and the open list's row and the rows it shows), with
+    // the current row and the entries, which are the component's.
+    ListRules::TListView View(bool Open, int ListRow, int Shown) const {
+        return {Open, Open ? ListRow : FRow, FBox.Items().Count(), Shown};
+    }
+
+    ListRules::TWheelTurn& WheelTurn() { return FWheel; }
+
+    // Shows what the list's rules decided, then reports the pick; the page's answer back.
+    int Apply(const ListRules::TListOutcome& Outcome) {
+        switch (Outcome.Change) {
+        case ListRules::TListOutcome::Opens:
+            kv_combo_open(Handle(), Outcome.Row);
+            break;
+        case ListRules::TListOutcome::Closes:
+            kv_combo_close(Handle());
+            break;
+        case ListRules::TListOutcome::Stays:
+            if (Outcome.Row >= 0) {
+                kv_combo_row(Handle(), Outcome.Row);
+            }
+            break;
+        }
+        if (Outcome.Pick >= 0) {
+            FBox.UserPicked(Outcome.Pick);
+        }
+        return (Outcome.Taken ? static_cast<int>(TListAnswer::Taken) : 0) |
+               (Outcome.Contained ? static_cast<int>(TListAnswer::Contained) : 0);
+    }
 
     TComboField Field() const override {
         TComboField Shown;
@@ -170,12 +207,14 @@ public:
 
 private:
     TComboBox& FBox;
+    // The current row: the one the list opens at and the closed box's keys and wheel go from.
     int FRow = -1;
+    ListRules::TWheelTurn FWheel;
 };
 
 class TWebEdit final : public TWebControl<TEditPeer> {
 public:
-    explicit TWebEdit(TFormPeer& Parent) : TWebControl(Parent, 2) {}
+    explicit TWebEdit(TFormPeer& Parent) : TWebControl(Parent, TControlKind::Edit) {}
 
     std::u16string Text() const override { return TextOf(Handle()); }
     void SetText(const std::u16string& NewText) override {
@@ -185,7 +224,8 @@ public:
 
 class TWebMemo final : public TWebControl<TMemoPeer> {
 public:
-    TWebMemo(TMemo& Memo, TFormPeer& Parent) : TWebControl(Parent, 3), FMemo(Memo) {}
+    TWebMemo(TMemo& Memo, TFormPeer& Parent)
+        : TWebControl(Parent, TControlKind::Memo), FMemo(Memo) {}
 
     TMemo& Memo() const { return FMemo; }
 
@@ -201,7 +241,8 @@ private:
 
 class TWebButton final : public TWebControl<TButtonPeer> {
 public:
-    TWebButton(TButton& Button, TFormPeer& Parent) : TWebControl(Parent, 4), FButton(Button) {}
+    TWebButton(TButton& Button, TFormPeer& Parent)
+        : TWebControl(Parent, TControlKind::Button), FButton(Button) {}
 
     TButton& Button() const { return FButton; }
 
@@ -249,9 +290,6 @@ TWebComboBox& ComboOf(void* Peer) {
     return PeerOf<TWebComboBox, TComboBoxPeer>(Peer);
 }
 
-// The input types of beforeinput that the box takes over (library_controls.js).
-enum : int { OtherInput = 0, InsertText = 1, DeleteBackward = 2 };
-
 } // namespace
 
 extern "C" {
@@ -262,9 +300,9 @@ EMSCRIPTEN_KEEPALIVE int kv_combo_before_input(void* Peer, int InputType, const 
     int Cancel = 0;
     Dispatch([&] {
         TComboBox& Box = ComboOf(Peer).Box();
-        if (InputType == InsertText) {
+        if (InputType == static_cast<int>(TInputType::InsertText)) {
             Cancel = Box.UserTyped({Data, static_cast<std::size_t>(Length)}) ? 1 : 0;
-        } else if (InputType == DeleteBackward) {
+        } else if (InputType == static_cast<int>(TInputType::DeleteBackward)) {
             Cancel = 1;
             Box.UserBackspace();
         }
@@ -282,33 +320,50 @@ EMSCRIPTEN_KEEPALIVE void kv_combo_composed(void* Peer, const char16_t* Text, in
     Dispatch([&] { ComboOf(Peer).Composed({Text, static_cast<std::size_t>(Length)}); });
 }
 
-// A list key or a wheel notch on the closed box: the entry Step rows from the current row, if
-// there is one; at either end nothing moves.
-EMSCRIPTEN_KEEPALIVE void kv_combo_step(void* Peer, int Step) {
+// A key the page's list keys name (Key a ListRules::TListKey, Modifiers its TListModifier
+// bits) in the box's field or open list. Open and ListRow: the list as the page shows it;
+// Shown: the rows it shows. Returns the TListAnswer bits for the page.
+EMSCRIPTEN_KEEPALIVE int kv_combo_key(void* Peer, int Key, int Modifiers, int Open, int ListRow,
+                                      int Shown) {
+    int Answer = 0;
     Dispatch([&] {
         TWebComboBox& Combo = ComboOf(Peer);
-        const int Target = Combo.Row() + Step;
-        if (Target >= 0 && Target < Combo.Box().Items().Count()) {
-            Combo.Box().UserPicked(Target);
-        }
+        Answer = Combo.Apply(ListRules::Key(Combo.View(Open != 0, ListRow, Shown),
+                                            static_cast<ListRules::TListKey>(Key), Modifiers));
+    });
+    return Answer;
+}
+
+// A turn of the wheel over the box, but not over its open list's rows: DeltaY as the page's
+// wheel event gives it, in pixels when InPixels.
+EMSCRIPTEN_KEEPALIVE int kv_combo_wheel(void* Peer, double DeltaY, int InPixels, int Open) {
+    int Answer = 0;
+    Dispatch([&] {
+        TWebComboBox& Combo = ComboOf(Peer);
+        Answer = Combo.Apply(ListRules::Wheel(Combo.View(Open != 0, -1, 1), Combo.WheelTurn(),
+                                              DeltaY, InPixels != 0));
+    });
+    return Answer;
+}
+
+// A press on the box's arrow.
+EMSCRIPTEN_KEEPALIVE void kv_combo_arrow(void* Peer, int Open) {
+    Dispatch([&] {
+        TWebComboBox& Combo = ComboOf(Peer);
+        Combo.Apply(ListRules::Arrow(Combo.View(Open != 0, -1, 1)));
     });
 }
 
-EMSCRIPTEN_KEEPALIVE void kv_combo_pick(void* Peer, int Index) {
+// A click on row Row of the open list.
+EMSCRIPTEN_KEEPALIVE void kv_combo_clicked(void* Peer, int Row) {
     Dispatch([&] {
         TWebComboBox& Combo = ComboOf(Peer);
-        if (Index >= 0 && Index < Combo.Box().Items().Count()) {
-            Combo.Box().UserPicked(Index);
-        }
+        Combo.Apply(ListRules::Click(Combo.View(true, Row, 1), Row));
     });
 }
 
 EMSCRIPTEN_KEEPALIVE int kv_combo_count(void* Peer) {
     return ComboOf(Peer).Box().Items().Count();
-}
-
-EMSCRIPTEN_KEEPALIVE int kv_combo_current_row(void* Peer) {
-    return ComboOf(Peer).Row();
 }
 
 // Entry Index's text, read in place by the page; its length in Length.

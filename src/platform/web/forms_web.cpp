@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The form's peer: the page's #form element (PAGE.md), a box of the design's size in CSS
 // pixels, scaled down as a whole on a viewport narrower than it.
-#include "platform/web/web_controls.h"
+#include "platform/web/web_form.h"
+#include "platform/web/web_seam.h"
 #include "platform/web/web_shell.h"
 
 extern "C" {
@@ -14,14 +15,6 @@ void kv_form_font(int Form, const char16_t* Family, int Length, int PixelHeight)
 void kv_form_show(int Form, int FocusControl);
 int kv_form_showing(int Form);
 }
-
-namespace {
-
-int LengthOf(const std::u16string& Text) {
-    return static_cast<int>(Text.size());
-}
-
-} // namespace
 
 TWebForm::TWebForm() : FHandle(kv_form_create()) {}
 

@@ -2,11 +2,16 @@
 // The web backend's form and controls on the page's side (forms_web.cpp, controls_web.cpp):
 // the elements PAGE.md describes, and the listeners that hand the user's input to C++.
 //
+// Here: the elements; whether a box's list is open, its highlighted row and the rows it shows
+// (drawn only while in view); the mapping of each DOM event to one typed call (KvSeam's names,
+// web_seam.h). In C++: the current row, and every rule of the boxes, their typing
+// (combo_rules.h) and their lists' keys, wheel and clicks (list_rules.h): the page only says
+// what the user did and shows what it is told.
+//
 // Every change the program makes to an element is made with the control's `quiet` set, so that
-// whatever the element reports of it is never taken for the user's. The rules of the boxes are
-// the component's: the page only says what the user did and shows what it is told.
+// whatever the element reports of it is never taken for the user's.
 mergeInto(LibraryManager.library, {
-    $KvPage__deps: ["malloc", "free"],
+    $KvPage__deps: ["malloc", "free", "$KvText", "$KvSeam"],
     $KvPage: {
         forms: {},
         controls: {},
@@ -17,36 +22,6 @@ mergeInto(LibraryManager.library, {
         // Taller lists are drawn on a scroll range of this height, scaled, since every engine
         // has a limit on an element's height (Firefox's is near 17.9 million pixels).
         maxScrollHeight: 8000000,
-
-        text: function (pointer, length) {
-            var text = "";
-            var base = pointer >> 1;
-            for (var at = 0; at < length; at += 4096) {
-                text += String.fromCharCode.apply(null,
-                    HEAPU16.subarray(base + at, base + Math.min(length, at + 4096)));
-            }
-            return text;
-        },
-
-        // Text as UTF-16 in memory the caller frees.
-        allocate: function (text) {
-            var pointer = _malloc(text.length * 2 + 2);
-            var base = pointer >> 1;
-            for (var i = 0; i < text.length; i++) {
-                HEAPU16[base + i] = text.charCodeAt(i);
-            }
-            HEAPU16[base + text.length] = 0;
-            return pointer;
-        },
-
-        withText: function (text, call) {
-            var pointer = KvPage.allocate(text);
-            try {
-                return call(pointer, text.length);
-            } finally {
-                _free(pointer);
-            }
-        },
 
         element: function (tag, attributes) {
             var element = document.createElement(tag);
@@ -100,7 +75,7 @@ mergeInto(LibraryManager.library, {
         applyIds: function (control) {
             var name = control.name || "control-" + control.handle;
             control.field.id = name;
-            if (control.kind === 1) {
+            if (control.kind === KvSeam.ControlKind.ComboBox) {
                 control.root.id = name + "-box";
                 control.arrow.id = name + "-arrow";
                 control.list.id = name + "-list";
@@ -138,12 +113,10 @@ mergeInto(LibraryManager.library, {
             control.spacer = spacer;
             control.dropDownCount = dropDownCount;
             control.rows = new Map();
-            control.current = -1;
             control.listRow = -1;
             control.count = 0;
             control.rowHeight = 0;
             control.open = false;
-            control.wheel = 0;
             control.composing = null;
 
             field.addEventListener("beforeinput", function (event) {
@@ -190,11 +163,7 @@ mergeInto(LibraryManager.library, {
                 if (event.pointerType !== "touch") {
                     field.focus();
                 }
-                if (control.open) {
-                    KvPage.close(control);
-                } else {
-                    KvPage.open(control);
-                }
+                _kv_combo_arrow(control.peer, control.open ? 1 : 0);
             });
             // The focus stays in the field while the arrow or the list is clicked.
             arrow.addEventListener("mousedown", function (event) {
@@ -208,9 +177,7 @@ mergeInto(LibraryManager.library, {
                 if (!option || !list.contains(option)) {
                     return;
                 }
-                var index = Number(option.dataset.index);
-                KvPage.close(control);
-                _kv_combo_pick(control.peer, index);
+                _kv_combo_clicked(control.peer, Number(option.dataset.index));
             });
             list.addEventListener("pointermove", function (event) {
                 if (event.pointerType !== "mouse") {
@@ -246,7 +213,7 @@ mergeInto(LibraryManager.library, {
                 composition.direction || "none");
             control.quiet = false;
             if (composition.text) {
-                KvPage.withText(composition.text, function (pointer, length) {
+                KvText.withText(composition.text, function (pointer, length) {
                     _kv_combo_composed(control.peer, pointer, length);
                 });
             }
@@ -266,16 +233,34 @@ mergeInto(LibraryManager.library, {
             if (event.isComposing || /Composition/.test(type)) {
                 return;
             }
-            var kind = type === "insertText" && event.data ? 1 :
-                type === "deleteContentBackward" ? 2 : 0;
-            if (kind === 0) {
+            var inputs = KvSeam.InputType;
+            var kind = type === "insertText" && event.data ? inputs.InsertText :
+                type === "deleteContentBackward" ? inputs.DeleteBackward : inputs.Other;
+            if (kind === inputs.Other) {
                 return; // the field's own edit, reported by its input event
             }
-            var cancel = KvPage.withText(kind === 1 ? event.data : "", function (pointer, length) {
+            var text = kind === inputs.InsertText ? event.data : "";
+            var cancel = KvText.withText(text, function (pointer, length) {
                 return _kv_combo_before_input(control.peer, kind, pointer, length);
             });
             if (cancel) {
                 event.preventDefault();
+            }
+        },
+
+        // The DOM's names of the keys the list's rules know (ListRules::TListKey).
+        listKeys: {
+            ArrowUp: "Up", ArrowDown: "Down", PageUp: "PageUp", PageDown: "PageDown",
+            Home: "Home", End: "End", Enter: "Return", Escape: "Escape", Tab: "Tab", F4: "F4",
+        },
+
+        // What the rules answered, done to the event.
+        answer: function (event, answer) {
+            if (answer & KvSeam.ListAnswer.Taken) {
+                event.preventDefault();
+            }
+            if (answer & KvSeam.ListAnswer.Contained) {
+                event.stopPropagation();
             }
         },
 
@@ -284,85 +269,25 @@ mergeInto(LibraryManager.library, {
                 return;
             }
             KvPage.endComposition(control);
-            var alt = event.altKey, ctrl = event.ctrlKey || event.metaKey;
-            var key = event.key;
-            if (control.open) {
-                var page = Math.max(1, KvPage.visibleRows(control) - 1);
-                var moves = { ArrowUp: -1, ArrowDown: 1, PageUp: -page, PageDown: page };
-                if ((key === "ArrowUp" || key === "ArrowDown") && alt || key === "F4") {
-                    event.preventDefault();
-                    KvPage.close(control);
-                } else if (key in moves && !alt && !ctrl) {
-                    event.preventDefault();
-                    var from = control.listRow;
-                    var to = from < 0 ? (moves[key] > 0 ? 0 : -1) : from + moves[key];
-                    to = Math.max(0, Math.min(control.count - 1, to));
-                    if (to >= 0) {
-                        KvPage.setListRow(control, to, true);
-                    }
-                } else if ((key === "Home" || key === "End") && !alt && !ctrl &&
-                           control.count > 0) {
-                    event.preventDefault();
-                    KvPage.setListRow(control, key === "Home" ? 0 : control.count - 1, true);
-                } else if (key === "Enter") {
-                    event.preventDefault();
-                    var row = control.listRow;
-                    KvPage.close(control);
-                    if (row >= 0) {
-                        _kv_combo_pick(control.peer, row);
-                    }
-                } else if (key === "Escape") {
-                    event.preventDefault();
-                    event.stopPropagation();
-                    KvPage.close(control);
-                } else if (key === "Tab") {
-                    KvPage.close(control);
-                }
-                return;
+            if (!Object.prototype.hasOwnProperty.call(KvPage.listKeys, event.key)) {
+                return; // the field's
             }
-            if ((key === "ArrowDown" || key === "ArrowUp") && alt && !ctrl ||
-                key === "F4" && !alt && !ctrl && !event.shiftKey) {
-                event.preventDefault();
-                KvPage.open(control);
-            } else if ((key === "ArrowUp" || key === "PageUp") && !alt && !ctrl) {
-                event.preventDefault();
-                _kv_combo_step(control.peer, -1);
-            } else if ((key === "ArrowDown" || key === "PageDown") && !alt && !ctrl) {
-                event.preventDefault();
-                _kv_combo_step(control.peer, 1);
-            } else if (key === "Enter") {
-                event.preventDefault();
-            }
+            var name = KvPage.listKeys[event.key];
+            var held = KvSeam.ListModifier;
+            var modifiers = (event.shiftKey ? held.ShiftHeld : 0) |
+                (event.ctrlKey || event.metaKey ? held.CtrlHeld : 0) |
+                (event.altKey ? held.AltHeld : 0);
+            KvPage.answer(event, _kv_combo_key(control.peer, KvSeam.ListKey[name], modifiers,
+                control.open ? 1 : 0, control.listRow, KvPage.visibleRows(control)));
         },
 
-        // A notch picks the previous (up) or next (down) entry; a touchpad's small steps add
-        // up to one.
+        // The wheel over the box; over its open list's rows the list scrolls itself.
         wheel: function (control, event) {
             if (control.list.contains(event.target) || control.field.disabled) {
                 return;
             }
-            event.preventDefault();
-            if (control.open || event.deltaY === 0) {
-                return;
-            }
-            var delta = event.deltaY;
-            var step = 0;
-            if (event.deltaMode !== 0 || Math.abs(delta) >= 50) {
-                control.wheel = 0;
-                step = delta < 0 ? -1 : 1;
-            } else {
-                if (control.wheel * delta < 0) {
-                    control.wheel = 0;
-                }
-                control.wheel += delta;
-                if (Math.abs(control.wheel) >= 50) {
-                    step = control.wheel < 0 ? -1 : 1;
-                    control.wheel = 0;
-                }
-            }
-            if (step !== 0) {
-                _kv_combo_step(control.peer, step);
-            }
+            KvPage.answer(event, _kv_combo_wheel(control.peer, event.deltaY,
+                event.deltaMode === 0 ? 1 : 0, control.open ? 1 : 0));
         },
 
         // --- A box's list ---
@@ -419,7 +344,7 @@ mergeInto(LibraryManager.library, {
             var units = HEAP32[out >> 2];
             _free(out);
             // Never markup: an entry is shown as the letters it holds.
-            option.textContent = KvPage.text(pointer, units);
+            option.textContent = KvText.read(pointer, units);
             option.setAttribute("aria-posinset", String(index + 1));
             return option;
         },
@@ -509,7 +434,8 @@ mergeInto(LibraryManager.library, {
             KvPage.render(control);
         },
 
-        open: function (control) {
+        // Opens the list with Row (-1: none) its row.
+        open: function (control, row) {
             if (control.open || control.field.disabled) {
                 return;
             }
@@ -522,7 +448,7 @@ mergeInto(LibraryManager.library, {
             KvPage.measure(control);
             KvPage.layout(control);
             control.list.scrollTop = 0;
-            control.listRow = control.current;
+            control.listRow = row;
             if (control.listRow >= 0) {
                 KvPage.scrollTo(control, control.listRow);
             }
@@ -577,7 +503,7 @@ mergeInto(LibraryManager.library, {
 
     kv_form_caption__deps: ["$KvPage"],
     kv_form_caption: function (pointer, length) {
-        document.title = KvPage.text(pointer, length);
+        document.title = KvText.read(pointer, length);
     },
 
     kv_form_size__deps: ["$KvPage"],
@@ -593,7 +519,7 @@ mergeInto(LibraryManager.library, {
     kv_form_font__deps: ["$KvPage"],
     kv_form_font: function (handle, pointer, length, pixels) {
         var element = KvPage.forms[handle].element;
-        element.style.fontFamily = '"' + KvPage.text(pointer, length).replace(/["\\]/g, "") + '"';
+        element.style.fontFamily = '"' + KvText.read(pointer, length).replace(/["\\]/g, "") + '"';
         element.style.fontSize = pixels + "px";
     },
 
@@ -634,13 +560,13 @@ mergeInto(LibraryManager.library, {
     kv_control_create__deps: ["$KvPage"],
     kv_control_create: function (formHandle, kind, peer, dropDownCount) {
         var control = { kind: kind, peer: peer, name: "", quiet: false, description: null };
-        if (kind === 1) {
+        if (kind === KvSeam.ControlKind.ComboBox) {
             KvPage.makeCombo(control, dropDownCount);
-        } else if (kind === 2) {
+        } else if (kind === KvSeam.ControlKind.Edit) {
             control.field = KvPage.element("input", {
                 "type": "text", "autocomplete": "off", "spellcheck": "false",
             });
-        } else if (kind === 3) {
+        } else if (kind === KvSeam.ControlKind.Memo) {
             control.field = KvPage.element("textarea", { "spellcheck": "false" });
             control.field.addEventListener("input", function () {
                 if (!control.quiet) {
@@ -667,7 +593,7 @@ mergeInto(LibraryManager.library, {
     kv_control_destroy__deps: ["$KvPage"],
     kv_control_destroy: function (handle) {
         var control = KvPage.controls[handle];
-        if (control.kind === 1) {
+        if (control.kind === KvSeam.ControlKind.ComboBox) {
             KvPage.close(control);
         }
         control.root.remove();
@@ -682,7 +608,7 @@ mergeInto(LibraryManager.library, {
         var control = KvPage.controls[handle];
         control.name = UTF8ToString(name);
         KvPage.applyIds(control);
-        if (control.kind === 1) {
+        if (control.kind === KvSeam.ControlKind.ComboBox) {
             KvPage.activeDescendant(control);
         }
     },
@@ -700,7 +626,7 @@ mergeInto(LibraryManager.library, {
     kv_control_enabled: function (handle, enabled) {
         var control = KvPage.controls[handle];
         control.field.disabled = !enabled;
-        if (control.kind === 1) {
+        if (control.kind === KvSeam.ControlKind.ComboBox) {
             control.root.classList.toggle("disabled", !enabled);
             if (!enabled) {
                 KvPage.close(control);
@@ -712,7 +638,7 @@ mergeInto(LibraryManager.library, {
     kv_control_visible: function (handle, visible) {
         var control = KvPage.controls[handle];
         control.root.hidden = !visible;
-        if (!visible && control.kind === 1) {
+        if (!visible && control.kind === KvSeam.ControlKind.ComboBox) {
             KvPage.close(control);
         }
     },
@@ -737,9 +663,9 @@ mergeInto(LibraryManager.library, {
     kv_control_accessible__deps: ["$KvPage"],
     kv_control_accessible: function (handle, name, nameLength, description, descriptionLength) {
         var control = KvPage.controls[handle];
-        var label = KvPage.text(name, nameLength);
+        var label = KvText.read(name, nameLength);
         control.field.setAttribute("aria-label", label);
-        if (control.kind === 1) {
+        if (control.kind === KvSeam.ControlKind.ComboBox) {
             control.list.setAttribute("aria-label", label);
         }
         if (!control.description) {
@@ -747,29 +673,29 @@ mergeInto(LibraryManager.library, {
             control.description.hidden = true;
             control.root.after(control.description);
         }
-        control.description.textContent = KvPage.text(description, descriptionLength);
+        control.description.textContent = KvText.read(description, descriptionLength);
         KvPage.applyIds(control);
     },
 
     kv_control_text__deps: ["$KvPage"],
     kv_control_text: function (handle, out) {
         var control = KvPage.controls[handle];
-        var text = control.kind === 4 ? control.field.textContent : control.field.value;
-        if (control.kind === 3) {
+        var text = control.kind === KvSeam.ControlKind.Button ? control.field.textContent : control.field.value;
+        if (control.kind === KvSeam.ControlKind.Memo) {
             text = text.replace(/\r?\n/g, "\r\n");
         }
-        HEAP32[out >> 2] = KvPage.allocate(text);
+        HEAP32[out >> 2] = KvText.allocate(text);
         return text.length;
     },
 
     kv_control_set_text__deps: ["$KvPage"],
     kv_control_set_text: function (handle, pointer, length) {
         var control = KvPage.controls[handle];
-        var text = KvPage.text(pointer, length);
+        var text = KvText.read(pointer, length);
         control.quiet = true;
-        if (control.kind === 4) {
+        if (control.kind === KvSeam.ControlKind.Button) {
             control.field.textContent = text;
-        } else if (control.kind === 3) {
+        } else if (control.kind === KvSeam.ControlKind.Memo) {
             control.field.value = text.replace(/\r\n/g, "\n");
         } else {
             control.field.value = text;
@@ -791,7 +717,7 @@ mergeInto(LibraryManager.library, {
     kv_combo_show_field: function (handle, pointer, length, anchor, caret) {
         var control = KvPage.controls[handle];
         var field = control.field;
-        var text = KvPage.text(pointer, length);
+        var text = KvText.read(pointer, length);
         control.quiet = true;
         if (field.value !== text) {
             field.value = text;
@@ -829,10 +755,19 @@ mergeInto(LibraryManager.library, {
     kv_combo_row__deps: ["$KvPage"],
     kv_combo_row: function (handle, row) {
         var control = KvPage.controls[handle];
-        control.current = row;
         if (control.open) {
             KvPage.setListRow(control, row, true);
         }
+    },
+
+    kv_combo_open__deps: ["$KvPage"],
+    kv_combo_open: function (handle, row) {
+        KvPage.open(KvPage.controls[handle], row);
+    },
+
+    kv_combo_close__deps: ["$KvPage"],
+    kv_combo_close: function (handle) {
+        KvPage.close(KvPage.controls[handle]);
     },
 
     // A burst of appends to an open list is laid out once, when the task that appends ends.

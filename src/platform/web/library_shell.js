@@ -8,46 +8,19 @@
 // with no report anywhere. So every function here catches what the browser may throw
 // (WebKit's new Intl.NumberFormat("C") throws, a page without its dialog has no showModal)
 // and answers with a plain value instead; every pointer and length is checked before use.
+//
+// Whether a message box is up is C++'s (message_box_web.cpp), which also queues the boxes; here
+// are the dialog's elements and what the one on screen holds.
 mergeInto(LibraryManager.library, {
+    $kvShell__deps: ["$KvText", "$KvSeam"],
     $kvShell: {
-        // The message box's elements once found, and its state.
+        // The message box's elements once found, and the clipboard text of the box up.
         box: null,
-        open: false,
         clip: "",
         // The element that had the focus before the first box of a run, to get it back.
         returnFocus: null,
         // The page's state while a box is up before the form was ever shown.
         stateBeforeBox: null,
-
-        // Count UTF-16 units at Pointer, exactly as they are (NUL and lone surrogates too).
-        readUtf16: function (pointer, count) {
-            if (!(count > 0) || !(pointer > 0) || (pointer & 1) !== 0 ||
-                pointer + 2 * count > HEAPU16.byteLength) {
-                return "";
-            }
-            var units = HEAPU16.subarray(pointer >> 1, (pointer >> 1) + count);
-            var parts = [];
-            for (var start = 0; start < units.length; start += 4096) {
-                parts.push(String.fromCharCode.apply(null, units.subarray(start, start + 4096)));
-            }
-            return parts.join("");
-        },
-
-        // Text into the C++ buffer of Capacity units at Pointer, as much as fits; its whole
-        // length back, so that the caller can ask again with room for all of it.
-        writeUtf16: function (text, pointer, capacity) {
-            if (!(capacity > 0)) {
-                return text.length;
-            }
-            if (!(pointer > 0) || (pointer & 1) !== 0 || pointer + 2 * capacity > HEAPU16.byteLength) {
-                return 0;
-            }
-            var count = Math.min(text.length, capacity);
-            for (var unit = 0; unit < count; unit++) {
-                HEAPU16[(pointer >> 1) + unit] = text.charCodeAt(unit);
-            }
-            return text.length;
-        },
 
         // The box's look, close to the Windows message box: the caption on top, the picture
         // left of the text, OK at the right of a band below. Every selector is of no weight
@@ -126,7 +99,7 @@ mergeInto(LibraryManager.library, {
                 // Closed by the browser itself (a cancel it would not let us prevent). The event
                 // comes a task after the close: one of our own closes, with the next box shown
                 // since, finds the dialog open again and is not a close of that box.
-                if (kvShell.open && !box.dialog.open) {
+                if (!box.dialog.open) {
                     kvShell.close();
                 }
             });
@@ -149,7 +122,7 @@ mergeInto(LibraryManager.library, {
 
         onKeyDown: function (event) {
             event.stopPropagation();
-            if (!kvShell.open) {
+            if (!kvShell.box.dialog.open) {
                 return;
             }
             var key = event.key;
@@ -220,11 +193,9 @@ mergeInto(LibraryManager.library, {
             }
         },
 
+        // The box up is closed; C++ takes a close of a box no longer up (the dialog's own close
+        // event after ours) for nothing.
         close: function () {
-            if (!kvShell.open) {
-                return;
-            }
-            kvShell.open = false;
             try {
                 if (kvShell.box.dialog.open) {
                     kvShell.box.dialog.close();
@@ -262,7 +233,7 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
             address = "";
         }
-        return kvShell.writeUtf16(address, buffer, capacity);
+        return KvText.write(address, buffer, capacity);
     },
 
     // The decimal part of 1.5 in the number format of the user's first language, which is
@@ -285,14 +256,14 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
             symbol = "";
         }
-        return Math.min(kvShell.writeUtf16(symbol, buffer, capacity), capacity);
+        return Math.min(KvText.write(symbol, buffer, capacity), capacity);
     },
 
     kv_shell_show_message_box__deps: ["$kvShell"],
     kv_shell_show_message_box: function (text, textLength, caption, captionLength, clip,
                                          clipLength, icon) {
-        var theText = kvShell.readUtf16(text, textLength);
-        var theCaption = kvShell.readUtf16(caption, captionLength);
+        var theText = KvText.read(text, textLength);
+        var theCaption = KvText.read(caption, captionLength);
         try {
             var box = kvShell.findBox();
             if (!box) {
@@ -306,11 +277,12 @@ mergeInto(LibraryManager.library, {
                 kvShell.stateBeforeBox = "loading";
                 root.setAttribute("data-kvotarium", "box");
             }
-            kvShell.clip = kvShell.readUtf16(clip, clipLength);
+            kvShell.clip = KvText.read(clip, clipLength);
             box.caption.textContent = theCaption;
             box.text.textContent = theText;
-            if (icon === 1 || icon === 2) {
-                box.icon.src = icon === 1 ? "icon-error.svg" : "icon-information.svg";
+            var icons = KvSeam.BoxIcon;
+            if (icon === icons.Stop || icon === icons.Information) {
+                box.icon.src = icon === icons.Stop ? "icon-error.svg" : "icon-information.svg";
                 box.icon.hidden = false;
             } else {
                 box.icon.removeAttribute("src");
@@ -321,7 +293,6 @@ mergeInto(LibraryManager.library, {
             }
             box.dialog.showModal();
             box.ok.focus();
-            kvShell.open = true;
             return 1;
         } catch (e) {
             // No box on this page: the plainest one the browser has, so that the text is not

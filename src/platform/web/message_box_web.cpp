@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message box in the browser: the page's <dialog id="messagebox"> (PAGE.md), shown with
 // showModal() by library_shell.js, which makes the rest of the page inert while it is up.
+// ShowSystemMessageBox returns at once (shell/message_box.h says why that is sound).
 //
-// Why ShowSystemMessageBox returns at once instead of waiting for OK: the browser runs its
-// event loop only between our calls, so no C++ call can wait for a click. Returning
-// MessageBoxButton::Ok early is sound because every box the program shows is shown at the end
-// of what it is doing: HandleException at the end of a dispatched event (Dispatch, and the
-// report is the last thing that runs in it), the Om box at the end of its click handler, and
-// FormCreate's failure at the end of AfterConstruction during start-up. Nothing after the box
-// in the same call reads what the user did with it; the one thing that must wait (the main
-// form's first Show, so that a start-up box comes before the window) waits through
-// WhenNoMessageBox.
+// Here: the queue of boxes asked for while one is up, whether one is up, and what waits for
+// the last one to close (WhenNoMessageBox). On the page: the dialog's elements and what the box
+// up holds.
 //
-// Why not Asyncify (which would let the call wait): it cannot unwind through the invoke_
+// Why not Asyncify, which would let the call wait: it cannot unwind through the invoke_
 // frames that -fexceptions' JavaScript exception handling puts around every call that may
 // throw, and every box is shown from inside such a frame (Dispatch's try); it would also make
 // the program larger and slower: measured with this program (MinSizeRel, Emscripten 3.1.6),
@@ -20,18 +15,18 @@
 // every call on the way to a box would pay for the instrumentation.
 #include "platform/shell/dispatch.h"
 #include "platform/shell/message_box.h"
+#include "platform/web/web_seam.h"
 #include "platform/web/web_shell.h"
 
 #include <deque>
 #include <emscripten.h>
-#include <limits>
 #include <utility>
 
 extern "C" {
 // library_shell.js. Shows the box: texts as UTF-16 units with their lengths (any unit, NUL and
-// lone surrogates included, arrives as it is); Icon 1 the stop picture, 2 the information
-// picture, 0 none. Returns 1 when the dialog is up and kv_shell_message_box_closed will follow,
-// 0 when it could not be shown (then the page has told the user another way, or not at all).
+// lone surrogates included, arrives as it is); Icon a TBoxIcon. Returns 1 when the dialog is up and
+// kv_shell_message_box_closed will follow, 0 when it could not be shown (then the page has told the
+// user another way, or not at all).
 int kv_shell_show_message_box(const char16_t* Text, int TextLength, const char16_t* Caption,
                               int CaptionLength, const char16_t* Clip, int ClipLength, int Icon);
 // Gives the focus back to the element that had it before the first of a run of boxes.
@@ -48,6 +43,7 @@ struct TPendingBox {
 
 struct TBoxState {
     std::deque<TPendingBox> Queue;
+    // A box is up: the page's dialog shows it, and kv_shell_message_box_closed will follow.
     bool Showing = false;
     std::deque<std::function<void()>> Waiting;
 };
@@ -57,22 +53,15 @@ TBoxState& State() {
     return Boxes;
 }
 
-int IconOf(unsigned Flags) {
+TBoxIcon IconOf(unsigned Flags) {
     switch (Flags & MessageBoxFlag::IconMask) {
     case MessageBoxFlag::IconHand:
-        return 1;
+        return TBoxIcon::Stop;
     case MessageBoxFlag::IconAsterisk:
-        return 2;
+        return TBoxIcon::Information;
     default:
-        return 0;
+        return TBoxIcon::None;
     }
-}
-
-// A text as long as an int can say; a longer one (never made by the program) is cut there
-// rather than handed to JavaScript with a length that has wrapped.
-int LengthOf(const std::u16string& Text) {
-    constexpr std::size_t Most = static_cast<std::size_t>(std::numeric_limits<int>::max());
-    return static_cast<int>(Text.size() < Most ? Text.size() : Most);
 }
 
 void RunWaiting();
@@ -87,7 +76,7 @@ bool ShowNext() {
         Boxes.Showing =
             kv_shell_show_message_box(Box.Text.data(), LengthOf(Box.Text), Box.Caption.data(),
                                       LengthOf(Box.Caption), Clip.data(), LengthOf(Clip),
-                                      IconOf(Box.Flags)) != 0;
+                                      static_cast<int>(IconOf(Box.Flags))) != 0;
     }
     return Boxes.Showing;
 }

@@ -1,38 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the web backend's form (forms_web.cpp) and controls (controls_web.cpp) share: the
-// form's element and the control that takes the focus when the form is first shown. The
-// elements themselves live on the page side (library_controls.js), each known to C++ by a
-// handle.
+// What the web backend's shell (application_web.cpp) asks of its controls (controls_web.cpp).
 
-#include "platform/components/peers.h"
-
-#include <string>
-
-class TWebForm final : public TFormPeer {
-public:
-    TWebForm();
-    ~TWebForm() override;
-
-    void SetCaption(const std::u16string& Caption) override;
-    void SetClientSize(int Width, int Height) override;
-    void SetFont(const TFont& Font) override;
-    void Show() override;
-    bool Showing() const override;
-
-    int Handle() const { return FHandle; }
-    // The control (its handle) that takes the focus when the form is first shown.
-    void FocusWhenShown(int ControlHandle) { FFocusOnShow = ControlHandle; }
-    // A control that goes before the form is shown no longer asks for the focus.
-    void Forget(int ControlHandle);
-
-private:
-    void ShowNow();
-
-    int FHandle;
-    int FFocusOnShow = 0;
-    bool FShowPending = false;
-};
-
-// The form a control is made on, as the web backend made it.
-TWebForm& WebFormOf(TFormPeer& Parent);
+// Closes every open drop-down list (TApplication::CancelMouseMode).
+void CloseWebDropDownLists();

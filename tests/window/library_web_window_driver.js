@@ -14,14 +14,6 @@
 mergeInto(LibraryManager.library, {
     $KvDriver__deps: ["malloc", "free", "$KvPage", "$KvText"],
     $KvDriver: {
-        // Each key the scenarios press, by the name they give it (KeyName, window_scenario.h),
-        // with its code and legacy keyCode.
-        keys: {
-            Tab: ["Tab", 9], Enter: ["Enter", 13], Escape: ["Escape", 27],
-            Backspace: ["Backspace", 8], Delete: ["Delete", 46], ArrowUp: ["ArrowUp", 38],
-            ArrowDown: ["ArrowDown", 40], PageDown: ["PageDown", 34], End: ["End", 35],
-            F4: ["F4", 115], a: ["KeyA", 65],
-        },
         // What a peek at a list (kvt_peek) found.
         peeked: { entries: [], row: -1 },
 
@@ -518,13 +510,9 @@ mergeInto(LibraryManager.library, {
     },
 
     kvt_key__deps: ["$KvDriver"],
-    kvt_key: function (nameUtf8, ctrl, alt) {
-        var name = UTF8ToString(nameUtf8);
-        if (!Object.prototype.hasOwnProperty.call(KvDriver.keys, name)) {
-            return KvDriver.message("no key named " + name + " in the driver's keys");
-        }
-        var key = KvDriver.keys[name];
-        var problem = KvDriver.stroke(name, key[0], key[1],
+    // A key by its DOM names and legacy keyCode, as window_scenario.h's TKeyNames gives them.
+    kvt_key: function (keyUtf8, codeUtf8, keyCode, ctrl, alt) {
+        var problem = KvDriver.stroke(UTF8ToString(keyUtf8), UTF8ToString(codeUtf8), keyCode,
             { ctrl: !!ctrl, alt: !!alt, shift: false }, null);
         return problem ? KvDriver.message(problem) : 0;
     },

@@ -5,36 +5,15 @@
 #include "window_scenario.h"
 
 #include <QAbstractItemView>
+#include <QKeySequence>
 #include <QWheelEvent>
 
 namespace {
 
+// The key by the name Qt's key sequences give it.
 Qt::Key QtKey(TKey Key) {
-    switch (Key) {
-    case TKey::Tab:
-        return Qt::Key_Tab;
-    case TKey::Return:
-        return Qt::Key_Return;
-    case TKey::Escape:
-        return Qt::Key_Escape;
-    case TKey::Backspace:
-        return Qt::Key_Backspace;
-    case TKey::Delete:
-        return Qt::Key_Delete;
-    case TKey::Up:
-        return Qt::Key_Up;
-    case TKey::Down:
-        return Qt::Key_Down;
-    case TKey::PageDown:
-        return Qt::Key_PageDown;
-    case TKey::End:
-        return Qt::Key_End;
-    case TKey::F4:
-        return Qt::Key_F4;
-    case TKey::A:
-        return Qt::Key_A;
-    }
-    return Qt::Key_unknown;
+    const QKeySequence Sequence = QKeySequence::fromString(QString::fromLatin1(NamesOf(Key).Qt));
+    return Sequence.isEmpty() ? Qt::Key_unknown : Sequence[0].key();
 }
 
 class TQtWindowDriver final : public TWindowDriver {
@@ -89,6 +68,7 @@ public:
             Target = Popup->focusWidget() != nullptr ? Popup->focusWidget() : Popup;
         }
         ASSERT_NE(Target, nullptr) << "no widget has the focus";
+        ASSERT_NE(QtKey(Key), Qt::Key_unknown) << "no Qt key named " << NamesOf(Key).Qt;
         QTest::keyClick(Target, QtKey(Key), Held);
         Settle();
     }

@@ -16,8 +16,8 @@ void kvt_settle();
 int kvt_missing(const char* Id);
 char* kvt_focus(const char* Id, int HighlightAll);
 char* kvt_type(const char16_t* Text, int Length);
-// Key by its DOM name (KeyName).
-char* kvt_key(const char* Key, int Ctrl, int Alt);
+// The key by its DOM names and legacy keyCode (TKeyNames).
+char* kvt_key(const char* Key, const char* Code, int KeyCode, int Ctrl, int Alt);
 char* kvt_click(const char* Id);
 char* kvt_wheel(const char* Id, int DeltaY);
 char* kvt_pick(const char* Name, int Row);
@@ -80,9 +80,10 @@ public:
     void Press(TKey Key, unsigned Modifiers) override {
         ASSERT_EQ(Modifiers & ~static_cast<unsigned>(Ctrl | Alt), 0U)
             << "a modifier this driver does not play";
-        Check(
-            kvt_key(KeyName(Key), (Modifiers & Ctrl) != 0 ? 1 : 0, (Modifiers & Alt) != 0 ? 1 : 0),
-            std::string("the key ") + KeyName(Key));
+        const TKeyNames Names = NamesOf(Key);
+        Check(kvt_key(Names.Key, Names.Code, Names.VirtualKey, (Modifiers & Ctrl) != 0 ? 1 : 0,
+                      (Modifiers & Alt) != 0 ? 1 : 0),
+              std::string("the key ") + Names.Key);
         Settle();
     }
 

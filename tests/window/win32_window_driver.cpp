@@ -55,40 +55,8 @@ void TWin32WindowDriver::TypeHere(std::u16string_view Text) {
     }
 }
 
-namespace {
-
-WPARAM VirtualKeyOf(TKey Key) {
-    switch (Key) {
-    case TKey::Tab:
-        return VK_TAB;
-    case TKey::Return:
-        return VK_RETURN;
-    case TKey::Escape:
-        return VK_ESCAPE;
-    case TKey::Backspace:
-        return VK_BACK;
-    case TKey::Delete:
-        return VK_DELETE;
-    case TKey::Up:
-        return VK_UP;
-    case TKey::Down:
-        return VK_DOWN;
-    case TKey::PageDown:
-        return VK_NEXT;
-    case TKey::End:
-        return VK_END;
-    case TKey::F4:
-        return VK_F4;
-    case TKey::A:
-        return 'A';
-    }
-    return 0;
-}
-
-} // namespace
-
 void TWin32WindowDriver::Press(TKey Key, unsigned Modifiers) {
-    const WPARAM VirtualKey = VirtualKeyOf(Key);
+    const auto VirtualKey = static_cast<WPARAM>(NamesOf(Key).VirtualKey);
     if (Modifiers == Ctrl && Key == TKey::A) {
         // What the keyboard's translation makes of Ctrl+A: the control character.
         TypeHere(u"\x01");

@@ -27,37 +27,45 @@
 #include <utility>
 #include <vector>
 
-// The keys the scenarios press, with or without modifiers. A driver maps each by its name, in a
-// switch over TKey or by KeyName, never by its place in this list.
+// The keys the scenarios press, with or without modifiers.
 enum class TKey { Tab, Return, Escape, Backspace, Delete, Up, Down, PageDown, End, F4, A };
 
-// The key as the DOM's KeyboardEvent.key names it, the name the web driver plays it by.
-constexpr const char* KeyName(TKey Key) {
+// A key as each driver names it, in one place for them all: the DOM's KeyboardEvent key and
+// code, the Windows virtual-key code (which is also the DOM's legacy keyCode), and the name
+// that Qt's QKeySequence::fromString reads.
+struct TKeyNames {
+    const char* Key;
+    const char* Code;
+    int VirtualKey;
+    const char* Qt;
+};
+
+constexpr TKeyNames NamesOf(TKey Key) {
     switch (Key) {
     case TKey::Tab:
-        return "Tab";
+        return {"Tab", "Tab", 0x09, "Tab"};
     case TKey::Return:
-        return "Enter";
+        return {"Enter", "Enter", 0x0D, "Return"};
     case TKey::Escape:
-        return "Escape";
+        return {"Escape", "Escape", 0x1B, "Esc"};
     case TKey::Backspace:
-        return "Backspace";
+        return {"Backspace", "Backspace", 0x08, "Backspace"};
     case TKey::Delete:
-        return "Delete";
+        return {"Delete", "Delete", 0x2E, "Del"};
     case TKey::Up:
-        return "ArrowUp";
+        return {"ArrowUp", "ArrowUp", 0x26, "Up"};
     case TKey::Down:
-        return "ArrowDown";
+        return {"ArrowDown", "ArrowDown", 0x28, "Down"};
     case TKey::PageDown:
-        return "PageDown";
+        return {"PageDown", "PageDown", 0x22, "PgDown"};
     case TKey::End:
-        return "End";
+        return {"End", "End", 0x23, "End"};
     case TKey::F4:
-        return "F4";
+        return {"F4", "F4", 0x73, "F4"};
     case TKey::A:
-        return "a";
+        return {"a", "KeyA", 0x41, "A"};
     }
-    return "";
+    return {"", "", 0, ""};
 }
 enum TModifiers : unsigned { NoModifier = 0, Ctrl = 1, Alt = 2 };
 

@@ -23,8 +23,9 @@
 //   goes on to move the focus;
 // - the wheel over the closed box picks the entry before (turned away from the user) or after
 //   (towards the user) the current row, one a notch; a touchpad's small steps add up to a
-//   notch, and a turn the other way starts the sum again. Over the open list it picks nothing
-//   (the list scrolls itself); either way the page around the box does not scroll;
+//   notch, and a turn the other way starts the sum again. While the list is open it picks
+//   nothing (over the list's rows the list scrolls itself, and a backend does not ask these
+//   rules); either way the page around the box does not scroll;
 // - the arrow opens the closed list at the current row and closes the open one; a click on a
 //   row of the open list closes it and picks that row.
 

@@ -4,9 +4,8 @@
 
     serve.py --site build/web/site [--lists FOLDER] [--port PORT]
 
-The site's files come from --site, the lists (mengde.txt, enhet.txt, gjerning.txt,
-tidsenhet.txt) from --lists (the current folder by default), as if they lay beside index.html
-on a web host; a missing list answers 404, as a web host would. Only 127.0.0.1 is listened on,
+The site's files come from --site, the lists (site_names.py names them) from --lists (the
+current folder by default), as if they lay beside index.html on a web host; a missing list answers 404, as a web host would. Only 127.0.0.1 is listened on,
 on PORT (default $KVOTARIUM_PORT, else a free port), and the address is printed on its own line.
 
 Only known names are answered: the site's regular files as the build made them and the four
@@ -20,25 +19,7 @@ import os
 import sys
 import urllib.parse
 
-LIST_NAMES = ("mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt")
-
-TYPES = {
-    ".html": "text/html; charset=utf-8",
-    ".css": "text/css; charset=utf-8",
-    ".js": "text/javascript; charset=utf-8",
-    ".wasm": "application/wasm",
-    ".webmanifest": "application/manifest+json",
-    ".json": "application/json",
-    ".png": "image/png",
-    ".svg": "image/svg+xml",
-    ".ttf": "font/ttf",
-    ".txt": "text/plain; charset=utf-8",
-    ".lib": "text/plain; charset=utf-8",
-}
-# The lists go out as their raw bytes with no charset: which encoding they are in is the
-# program's to find out (byte-order mark or Windows-1252), not the browser's.
-LIST_TYPE = "text/plain"
-NAMELESS_FILES = ("LICENSE",)
+from site_names import LIST_NAMES, content_type
 
 
 def site_files(site):
@@ -51,14 +32,6 @@ def site_files(site):
             if os.path.isfile(path) and not os.path.islink(path):
                 names[os.path.relpath(path, site).replace(os.sep, "/")] = path
     return names
-
-
-def content_type(name):
-    if name in LIST_NAMES:
-        return LIST_TYPE
-    if name in NAMELESS_FILES:
-        return "text/plain; charset=utf-8"
-    return TYPES.get(os.path.splitext(name)[1].lower(), "application/octet-stream")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

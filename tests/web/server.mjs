@@ -3,29 +3,24 @@
 // the scenario's own, each of which can be made to fail (a status, or the connection dropped).
 // On 127.0.0.1 and a port the system picks, so that runs side by side never meet.
 
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 
-export const LIST_NAMES = ["mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt"];
+// The names and types every host of the site shares (packaging/web/site_names.py), read once
+// through Python so that there is one table of them.
+const SITE_NAMES = JSON.parse(execFileSync("python3",
+    [path.join(path.dirname(fileURLToPath(import.meta.url)), "../../packaging/web/site_names.py")],
+    { timeout: 30_000, env: { ...process.env, PYTHONDONTWRITEBYTECODE: "1" } }));
+export const LIST_NAMES = SITE_NAMES.lists;
 
-const TYPES = {
-    ".html": "text/html; charset=utf-8",
-    ".js": "text/javascript; charset=utf-8",
-    ".mjs": "text/javascript; charset=utf-8",
-    ".css": "text/css; charset=utf-8",
-    ".wasm": "application/wasm",
-    ".webmanifest": "application/manifest+json",
-    ".json": "application/json",
-    ".png": "image/png",
-    ".svg": "image/svg+xml",
-    ".ico": "image/x-icon",
-    ".ttf": "font/ttf",
-    ".woff2": "font/woff2",
-    // The lists go out as raw bytes: their encoding is the program's to find out.
-    ".txt": "text/plain",
-    ".lib": "text/plain",
-};
+function contentType(name) {
+    if (LIST_NAMES.includes(name)) return SITE_NAMES.listType;
+    if (SITE_NAMES.namelessTexts.includes(name)) return SITE_NAMES.types[".txt"];
+    return SITE_NAMES.types[path.extname(name).toLowerCase()] ?? "application/octet-stream";
+}
 
 const STATUS_TEXT = { 403: "Forbidden", 404: "Not Found", 500: "Internal Server Error" };
 
@@ -65,7 +60,7 @@ export async function startServer({ site, lists }) {
                 return;
             }
             response.writeHead(200, {
-                "content-type": TYPES[path.extname(file).toLowerCase()] ?? "application/octet-stream",
+                "content-type": contentType(name === "" ? "index.html" : name),
                 "content-length": bytes.length,
                 "cache-control": "no-cache",
             });

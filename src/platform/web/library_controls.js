@@ -523,7 +523,7 @@ mergeInto(LibraryManager.library, {
         element.style.fontSize = pixels + "px";
     },
 
-    kv_form_show__deps: ["$KvPage"],
+    kv_form_show__deps: ["$KvPage", "$kvShell"],
     kv_form_show: function (handle, focusHandle) {
         var form = KvPage.forms[handle];
         form.element.hidden = false;
@@ -544,11 +544,9 @@ mergeInto(LibraryManager.library, {
                 target.field.select();
             }
         }
-        document.documentElement.dataset.kvotarium = "ready";
-        // The moment the start-up benchmark (bench/web/measure.mjs) measures to.
-        if (typeof performance.mark === "function") {
-            performance.mark("kvotarium-ready");
-        }
+        // For the page (boot.js): the window is ready, the moment bench/web/measure.mjs
+        // measures to.
+        kvShell.tellPage("ready");
     },
 
     kv_form_showing__deps: ["$KvPage"],

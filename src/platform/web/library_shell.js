@@ -19,8 +19,17 @@ mergeInto(LibraryManager.library, {
         clip: "",
         // The element that had the focus before the first box of a run, to get it back.
         returnFocus: null,
-        // The page's state while a box is up before the form was ever shown.
-        stateBeforeBox: null,
+        // The page's own callback (boot.js), which writes its state; none on a page of tests.
+        tellPage: function (event) {
+            var page = typeof Module === "object" && Module ? Module["kvotariumPage"] : null;
+            if (typeof page === "function") {
+                try {
+                    page(event);
+                } catch (e) {
+                    // The page's trouble, not the program's.
+                }
+            }
+        },
 
         // The box's look, close to the Windows message box: the caption on top, the picture
         // left of the text, OK at the right of a band below. Every selector is of no weight
@@ -210,7 +219,7 @@ mergeInto(LibraryManager.library, {
     kv_shell_start__deps: ["$kvShell"],
     kv_shell_start: function () {
         // For the page (boot.js): the program runs, so a fault from now on is not a failed load.
-        Module["kvotariumStarted"] = true;
+        kvShell.tellPage("started");
         window.addEventListener("languagechange", function () {
             _kv_shell_language_changed();
         });
@@ -272,11 +281,7 @@ mergeInto(LibraryManager.library, {
             if (kvShell.returnFocus === null) {
                 kvShell.returnFocus = document.activeElement || document.body;
             }
-            var root = document.documentElement;
-            if (root.getAttribute("data-kvotarium") === "loading") {
-                kvShell.stateBeforeBox = "loading";
-                root.setAttribute("data-kvotarium", "box");
-            }
+            kvShell.tellPage("box");
             kvShell.clip = KvText.read(clip, clipLength);
             box.caption.textContent = theCaption;
             box.text.textContent = theText;
@@ -309,11 +314,7 @@ mergeInto(LibraryManager.library, {
     kv_shell_message_boxes_done__deps: ["$kvShell"],
     kv_shell_message_boxes_done: function () {
         try {
-            var root = document.documentElement;
-            if (kvShell.stateBeforeBox !== null && root.getAttribute("data-kvotarium") === "box") {
-                root.setAttribute("data-kvotarium", kvShell.stateBeforeBox);
-            }
-            kvShell.stateBeforeBox = null;
+            kvShell.tellPage("boxes closed");
             var element = kvShell.returnFocus;
             kvShell.returnFocus = null;
             if (element && element !== document.body && element.isConnected &&

@@ -186,15 +186,17 @@ kv_cross_select() {
         # window is the web backend (KVOTARIUM_BACKEND web, its default under Emscripten);
         # packaging/web makes the site and its zip. GoogleTest comes as sources (googletest)
         # built for the target, as for Windows; Emscripten brings its own C and C++ libraries.
-        # The site's font is fonts-wine's Tahoma and its icons are rendered with rsvg-convert
-        # (librsvg2-bin). The smallest build, for the page comes over the network: MinSizeRel
-        # (-Os, no -g; the site's .wasm is stripped of debugging information all the same).
+        # The site's font is fonts-wine's Tahoma, cut into faces as WOFF2 by fonttools'
+        # pyftsubset (fonttools, python3-fonttools, python3-brotli), and its icons are rendered
+        # with rsvg-convert (librsvg2-bin). The smallest build, for the page comes over the
+        # network: MinSizeRel (-Os, no -g; the site's .wasm is stripped of debugging information
+        # all the same).
         kv_cross_triplet=wasm32-unknown-emscripten
         kv_cross_toolchain=emscripten
         kv_cross_qemu="node --no-experimental-fetch"
         kv_cross_gui=ON
         kv_cross_build_type=MinSizeRel
-        kv_cross_host_packages="emscripten nodejs fonts-wine librsvg2-bin googletest"
+        kv_cross_host_packages="emscripten nodejs fonts-wine librsvg2-bin fonttools python3-fonttools python3-brotli googletest"
         # The browser tests in the same build folder (tests/web; Xvfb comes with
         # scripts/packages.txt). npm only where node came without it: a node from elsewhere
         # that brings its own conflicts with Debian's package.
@@ -253,13 +255,14 @@ kv_cross_test_env() {
 # --- The browser build's site (scripts/cross.sh web) ---------------------------------------
 
 # kv_web_report: the zip's path and size, and what a first visit transfers: the page, the
-# program, the manifest and the service worker, each gzipped as a web host sends them.
+# program, the window's font, the page's icon, the manifest and the service worker, each
+# gzipped as a web host sends them.
 kv_web_report() {
     local site="$kv_cross_dir/site" zip name total=0 size
     zip=$(ls "$kv_cross_dir"/kvotarium-*-web.zip)
     kv_say "package: $zip ($(stat -c %s "$zip") bytes)"
     for name in index.html kvotarium.css boot.js kvotarium.js kvotarium.wasm \
-        manifest.webmanifest sw.js; do
+        fonts/tahoma-latin.woff2 icons/kvotarium-32.png manifest.webmanifest sw.js; do
         [ -f "$site/$name" ] || continue
         size=$(gzip -9 -c "$site/$name" | wc -c)
         total=$((total + size))

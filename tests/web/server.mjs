@@ -22,11 +22,14 @@ function contentType(name) {
     return SITE_NAMES.types[path.extname(name).toLowerCase()] ?? "application/octet-stream";
 }
 
-const STATUS_TEXT = { 403: "Forbidden", 404: "Not Found", 500: "Internal Server Error" };
+const STATUS_TEXT = { 403: "Forbidden", 404: "Not Found", 410: "Gone", 500: "Internal Server Error" };
 
-// startServer({site, lists}) -> {url, port, requests, fail(name, how), clear(name), stop()}.
-// how: {status: 403} answers that status; {drop: true} closes the connection unanswered.
-export async function startServer({ site, lists }) {
+// startServer({site, lists, port}) -> {url, port, requests, fail(name, how), clear(name), stop()}.
+// how: {status: 403} answers that status; {drop: true} closes the connection unanswered. A
+// port of 0 (the default) is one the system picks; the same port again is the same origin.
+// cacheControl is the files' Cache-Control (a long max-age tries whether a request can be
+// answered from the browser's HTTP cache).
+export async function startServer({ site, lists, port: wanted = 0, cacheControl = "no-cache" }) {
     const failures = new Map();
     const requests = [];
     const sockets = new Set();
@@ -62,7 +65,7 @@ export async function startServer({ site, lists }) {
             response.writeHead(200, {
                 "content-type": contentType(name === "" ? "index.html" : name),
                 "content-length": bytes.length,
-                "cache-control": "no-cache",
+                "cache-control": cacheControl,
             });
             response.end(request.method === "HEAD" ? undefined : bytes);
         });
@@ -71,7 +74,7 @@ export async function startServer({ site, lists }) {
         sockets.add(socket);
         socket.on("close", () => sockets.delete(socket));
     });
-    server.listen(0, "127.0.0.1");
+    server.listen(wanted, "127.0.0.1");
     await new Promise((resolve, reject) => {
         server.once("listening", resolve);
         server.once("error", reject);

@@ -3,14 +3,17 @@
 """The browser build's site and zip as built: what a browser, a web host and a teacher get.
 
     check_site.py --site build/web/site --zip build/web/kvotarium-<version>-web.zip --version V
+                  --tahoma /usr/share/wine/fonts/tahoma.ttf     (Python with fontTools)
 
-The faults it looks for are those no browser test would name: a service worker whose file list
-or hash no longer matches the files (the cache then serves an old program, or the install
-fails on a missing file), a manifest icon that is missing or of the wrong size (no install
+The faults it looks for are those no browser test would name: a service worker whose file list,
+integrities or hash no longer match the files (the cache then serves an old program, or the
+install fails on a missing file), font faces that lose a character or a name record of Tahoma's
+(its licence is among them) or whose ranges overlap, a manifest icon that is missing or of the wrong size (no install
 prompt), a zip that differs from the site or carries word lists, debugging information in the
 shipped program, a page that links to a file the site lacks."""
 
 import argparse
+import base64
 import hashlib
 import html.parser
 import json
@@ -21,9 +24,32 @@ import sys
 import unittest
 import zipfile
 
-LISTS = {"mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt"}
-UNCACHED = {"sw.js", "README.txt", "LICENSE", "fonts/COPYING.LIB"}
+from fontTools.ttLib import TTFont
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from site_names import LIST_NAMES  # noqa: E402
+
+LISTS = set(LIST_NAMES)
+# What the worker leaves to the network: texts to read and what only a home screen uses.
+UNCACHED = {"sw.js", "README.txt", "LICENSE", "fonts/COPYING.LIB", "icons/kvotarium-180.png",
+            "icons/kvotarium-192.png", "icons/kvotarium-512.png",
+            "icons/kvotarium-maskable-512.png"}
 OPTIONS = None
+
+
+def unicode_ranges(text):
+    """A unicode-range's code points, as a set."""
+    points = set()
+    for part in text.split(","):
+        first, _, last = part.strip().removeprefix("U+").partition("-")
+        points.update(range(int(first, 16), int(last or first, 16) + 1))
+    return points
+
+
+def font_faces(css):
+    """(url, unicode-range text) of each @font-face of a stylesheet."""
+    return [(re.search(r'url\("([^"]+)"\)', face)[1], re.search(r"unicode-range:([^;]*);", face)[1])
+            for face in re.findall(r"@font-face\s*\{[^}]*\}", css)]
 
 
 def site_names(site):
@@ -81,11 +107,11 @@ class SiteTest(unittest.TestCase):
 
     def test_the_files_of_the_site(self):
         for name in ["index.html", "boot.js", "kvotarium.css", "kvotarium.js", "kvotarium.wasm",
-                     "sw.js", "manifest.webmanifest", "fonts/tahoma.ttf", "fonts/COPYING.LIB",
-                     "README.txt", "LICENSE"]:
+                     "sw.js", "manifest.webmanifest", "fonts/tahoma-latin.woff2",
+                     "fonts/COPYING.LIB", "README.txt", "LICENSE"]:
             self.assertIn(name, self.names)
         self.assertFalse(self.names & LISTS, "the word lists are the teacher's, not the site's")
-        self.assertEqual((self.site / "fonts/tahoma.ttf").read_bytes()[:4], b"\0\1\0\0")
+        self.assertNotIn("@KVOTARIUM", (self.site / "boot.js").read_text(encoding="utf-8"))
         licence = (self.site / "fonts/COPYING.LIB").read_text()
         self.assertIn("Wine", licence)
         self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1",
@@ -119,15 +145,46 @@ class SiteTest(unittest.TestCase):
         # What Chrome asks for before it offers the installation.
         self.assertLessEqual({("any", 192), ("any", 512)}, sizes)
 
+    def test_font_faces_are_tahoma_cut_by_their_ranges(self):
+        original = TTFont(OPTIONS.tahoma)
+        characters = set(original.getBestCmap())
+        names = {(n.nameID, n.platformID, n.langID, n.toUnicode()) for n in original["name"].names}
+        faces = font_faces((self.site / "kvotarium.css").read_text(encoding="utf-8"))
+        self.assertEqual(faces[0][0], "fonts/tahoma-latin.woff2", "the window's own face first")
+        covered = set()
+        for url, ranges in faces:
+            with self.subTest(face=url):
+                points = unicode_ranges(ranges)
+                self.assertFalse(covered & points, "a character in two faces")
+                covered |= points
+                face = TTFont(self.site / url)
+                self.assertEqual(face.flavor, "woff2")
+                self.assertEqual(set(face.getBestCmap()), characters & points)
+                self.assertEqual({(n.nameID, n.platformID, n.langID, n.toUnicode())
+                                  for n in face["name"].names}, names, "the licence's records too")
+        self.assertEqual(covered, set(range(0x110000)), "every character in some face")
+        # The window's texts and Norwegian in the first face: what it loads at once.
+        self.assertLessEqual(set(map(ord, "Om Utregning · – — “” ‘’ æøåÆØÅ éÉ ¤ §")),
+                             unicode_ranges(faces[0][1]))
+
     def test_service_worker_caches_exactly_the_programs_files(self):
         worker = (self.site / "sw.js").read_text(encoding="utf-8")
         self.assertNotIn("@KVOTARIUM", worker)
-        files = json.loads(re.search(r"^const PROGRAM_FILES = (\[.*\]);$", worker, re.M)[1])
+        now = json.loads(re.search(r"^const PROGRAM_FILES = (\{.*?\});$", worker, re.M | re.S)[1])
+        later = json.loads(re.search(r"^const LATER_FILES = (\{.*?\});$", worker, re.M | re.S)[1])
+        lists = json.loads(re.search(r"^const LIST_FILES = (\[.*\]);$", worker, re.M)[1])
         version = re.search(r'^const VERSION = "(.*)";$', worker, re.M)[1]
         contents_hash = re.search(r'^const CONTENTS_HASH = "([0-9a-f]{16})";$', worker, re.M)[1]
         self.assertEqual(version, OPTIONS.version)
+        self.assertEqual(lists, list(LIST_NAMES))
+        self.assertEqual(list(later), ["fonts/tahoma-more.woff2"], "only a list may need it")
+        self.assertFalse(set(now) & set(later))
+        files = {**now, **later}
         self.assertEqual(set(files), self.names - UNCACHED)
-        self.assertEqual(len(files), len(set(files)))
+        for name, integrity in files.items():
+            with self.subTest(name=name):
+                digest = hashlib.sha384((self.site / name).read_bytes()).digest()
+                self.assertEqual(integrity, "sha384-" + base64.b64encode(digest).decode())
         # The hash must change with any of their bytes: a new build, a new cache.
         digest = hashlib.sha256("".join(
             f"{name} {hashlib.sha256((self.site / name).read_bytes()).hexdigest()}\n"
@@ -167,6 +224,7 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--zip", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--tahoma", required=True, help="the font the faces are cut from")
     OPTIONS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest)
 

@@ -1,166 +1,226 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The service worker (sw.js) in Chromium against serve.py: the page starts again without a
-// network, with the lists it last fetched; a list that the host no longer has stays missing,
-// offline too; a new build's worker replaces the old cache.
+// The real page without a network, in Chromium or Firefox: after a visit, stopping the host
+// takes the browser offline, and the page must start again with each list as its last definite
+// answer left it: the copy of its last 200, or missing (its default entry, no box) after its
+// last 404 or 410, whether or not the service worker was there when that answer came. A refusal
+// (403) or a failure (500) leaves the last definite answer as it was; a list that never had one
+// fails as the network does. The lists are never taken from the browser's HTTP cache, though
+// the host lets it keep them a day; a new build's worker replaces the old program cache.
 //
-//   node offline.mjs SITE SERVE.PY   (KVOTARIUM_NODE_MODULES: the folder with puppeteer-core;
-//                                     KVOTARIUM_CHROMIUM: the browser, /usr/bin/chromium)
-//
-// It works on a copy of SITE, whose sw.js it changes to stand for a new build. The page there
-// is a probe in place of index.html and boot.js (so the worker caches it as the page): it
-// fetches the four lists and the program's .wasm as the real page does, and reads the
-// worker's answers directly.
+//   node offline.mjs ENGINE SITE       (KVOTARIUM_NODE_MODULES: the folder with puppeteer-core)
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
-import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
-import readline from "node:readline";
+import { fileURLToPath } from "node:url";
 
-const [site, serve] = process.argv.slice(2);
-const modules = process.env.KVOTARIUM_NODE_MODULES;
-if (!site || !serve || !modules) {
-    console.error("usage: KVOTARIUM_NODE_MODULES=... node offline.mjs SITE SERVE.PY");
+const TESTS_WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../tests/web");
+const { launch, runBounded } = await import(path.join(TESTS_WEB, "engines.mjs"));
+const { LIST_NAMES, startServer } = await import(path.join(TESTS_WEB, "server.mjs"));
+const { DEED, entries, messageBox, openList } = await import(path.join(TESTS_WEB, "page.mjs"));
+
+const [engine, site] = process.argv.slice(2);
+if (!["chromium", "firefox"].includes(engine) || !site) {
+    console.error("usage: node offline.mjs chromium|firefox SITE");
     process.exit(2);
 }
-const puppeteer = createRequire(path.join(modules, "x.js"))("puppeteer-core");
 
-const work = fs.mkdtempSync(path.join(os.tmpdir(), "kvotarium-offline-"));
-const copy = path.join(work, "site");
-const lists = path.join(work, "lists");
-fs.cpSync(site, copy, { recursive: true });
-fs.mkdirSync(lists);
-fs.writeFileSync(path.join(copy, "index.html"), `<!doctype html><meta charset="utf-8">
-<title>probe</title><script src="boot.js"></script>`);
-fs.writeFileSync(path.join(copy, "boot.js"), `
-window.probe = async () => {
-    const answer = {};
-    for (const name of ["mengde.txt", "enhet.txt", "gjerning.txt", "tidsenhet.txt", "kvotarium.wasm", "index.html"]) {
+// Each list and the box that shows it first; the default entries of a missing one.
+const BOX = { "mengde.txt": "ComboBox1", "enhet.txt": "ComboBox2", "gjerning.txt": "ComboBox6",
+    "tidsenhet.txt": "ComboBox4" };
+const DEFAULTS = { "mengde.txt": ["1"], "enhet.txt": ["kvinner"], "gjerning.txt": [DEED],
+    "tidsenhet.txt": ["år"] };
+assert.deepEqual(Object.keys(BOX), LIST_NAMES);
+
+// A folder of lists: name -> entries (written as Windows-1252 with CR LF), null for none.
+function writeLists(folder, lists) {
+    for (const [name, items] of Object.entries(lists)) {
+        const file = path.join(folder, name);
+        if (items === null) fs.rmSync(file, { force: true });
+        else fs.writeFileSync(file, Buffer.from(items.map((item) => `${item}\r\n`).join(""), "latin1"));
+    }
+}
+
+// A host that comes and goes on one port, so that the page keeps its origin, its worker and
+// its caches; stopped, every request finds nobody there.
+function host(copy, lists) {
+    let server = null;
+    let port = 0;
+    return {
+        async start(failures = {}) {
+            server = await startServer({ site: copy, lists, port, cacheControl: "max-age=86400" });
+            port = server.port;
+            for (const [name, status] of Object.entries(failures)) server.fail(name, { status });
+            return server.url;
+        },
+        async stop() {
+            await server?.stop();
+            server = null;
+        },
+    };
+}
+
+// The page started, as it is once the worker controls it and has kept every definite answer.
+async function visit(driver, url, expectedKept) {
+    await driver.goto(url);
+    await started(driver, "online");
+    await driver.waitFor("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
+        "the service worker to control the page", 20_000);
+    await driver.waitFor(`caches.open("kvotarium / lists").then((c) => c.keys()).then((k) => k.length === ${expectedKept})`,
+        `${expectedKept} lists kept`, 10_000);
+}
+
+async function started(driver, what) {
+    const state = await driver.waitFor(
+        "(state => state !== 'loading' && state)(document.documentElement.dataset.kvotarium)",
+        `the program to start (${what})`, 30_000);
+    assert.equal(state, "ready", `${what}: ${await driver.eval("document.getElementById('notice').textContent")}`);
+}
+
+// Each list's entries as the boxes show them: the names not given are missing (defaults).
+async function expectLists(driver, lists, what) {
+    for (const name of LIST_NAMES) {
+        await openList(driver, BOX[name]);
+        assert.deepEqual(await entries(driver, BOX[name]), lists[name] ?? DEFAULTS[name], `${what}: ${name}`);
+        await driver.press("Escape");
+        await driver.waitFor(`document.getElementById('${BOX[name]}-list').hidden`, "the list to close", 5_000);
+    }
+}
+
+async function offlineStart(driver, server) {
+    await server.stop();
+    await driver.reload();
+}
+
+async function expectNoBox(driver, what) {
+    assert.equal((await messageBox(driver)).open, false, `${what}: no message box`);
+}
+
+const FOUR = { "mengde.txt": ["1", "2,5"], "enhet.txt": ["kvinner", "menn"],
+    "gjerning.txt": ["spiser ett eple i løpet av"], "tidsenhet.txt": ["år", "dager"] };
+
+const SCENARIOS = [
+    {
+        name: "all four lists",
+        lists: FOUR,
+        async run(driver, server) {
+            await visit(driver, await server.start(), 4);
+            await offlineStart(driver, server);
+            await started(driver, "offline");
+            await expectNoBox(driver, "offline");
+            await expectLists(driver, FOUR, "offline");
+        },
+    },
+    {
+        // The worker was not there when the 404s came: the page kept them all the same.
+        name: "two of the lists, the others missing",
+        lists: { "enhet.txt": ["menn"], "tidsenhet.txt": ["uker"] },
+        async run(driver, server) {
+            await visit(driver, await server.start(), 4);
+            await offlineStart(driver, server);
+            await started(driver, "offline");
+            await expectNoBox(driver, "offline");
+            await expectLists(driver, { "enhet.txt": ["menn"], "tidsenhet.txt": ["uker"] }, "offline");
+        },
+    },
+    {
+        // Between visits, with the worker in control: one list taken away (404), one gone (410),
+        // one changed (its new bytes, though the host allowed the old ones to be kept), one
+        // refused (403: the last definite answer stays).
+        name: "lists removed and changed between visits",
+        lists: FOUR,
+        async run(driver, server, lists) {
+            await visit(driver, await server.start(), 4);
+            await server.stop();
+            writeLists(lists, { "gjerning.txt": null, "mengde.txt": ["7", "8"] });
+            const url = await server.start({ "tidsenhet.txt": 410, "enhet.txt": 403 });
+            await driver.goto(url);
+            await driver.waitFor("document.getElementById('messagebox').open", "the box of the refused list");
+            assert.match((await messageBox(driver)).text, /enhet\.txt.*Forbidden/);
+            await driver.waitFor("caches.open('kvotarium / lists').then((c) => c.match('enhet.txt'))" +
+                ".then((r) => r && r.status === 200)", "the refused list's copy kept");
+            await driver.waitFor("caches.open('kvotarium / lists').then((c) => c.match('tidsenhet.txt'))" +
+                ".then((r) => r && r.status === 410)", "the 410 kept");
+            await offlineStart(driver, server);
+            await started(driver, "offline");
+            await expectNoBox(driver, "offline");
+            await expectLists(driver, { "mengde.txt": ["7", "8"], "enhet.txt": FOUR["enhet.txt"] }, "offline");
+        },
+    },
+    {
+        // No definite answer ever (refused at every visit): offline it cannot be opened, as
+        // when the host cannot be reached, and the program says so as it does for any list.
+        name: "a list never answered",
+        lists: FOUR,
+        async run(driver, server) {
+            const url = await server.start({ "gjerning.txt": 500 });
+            await driver.goto(url);
+            await driver.waitFor("document.getElementById('messagebox').open", "the box of the failed list");
+            await driver.waitFor("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
+                "the service worker to control the page", 20_000);
+            await driver.waitFor("caches.open('kvotarium / lists').then((c) => c.keys()).then((k) => k.length === 3)",
+                "three lists kept");
+            await offlineStart(driver, server);
+            await driver.waitFor("document.getElementById('messagebox').open", "the box offline");
+            assert.match((await messageBox(driver)).text, /gjerning\.txt.*Network error/);
+        },
+    },
+    {
+        // A new build: another worker, whose cache replaces the old one; the lists stay.
+        name: "a new build",
+        lists: FOUR,
+        async run(driver, server, lists, copy) {
+            const url = await server.start();
+            await visit(driver, url, 4);
+            const worker = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
+            const hash = worker.match(/^const CONTENTS_HASH = "([0-9a-f]+)";$/m)[1];
+            fs.writeFileSync(path.join(copy, "sw.js"), worker.replace(hash, "0123456789abcdef"));
+            await driver.eval(`navigator.serviceWorker.getRegistration().then(async (registration) => {
+                await registration.update();
+                const next = registration.installing || registration.waiting;
+                if (next && next.state !== "activated") {
+                    await new Promise((resolve) => next.addEventListener("statechange",
+                        () => next.state === "activated" && resolve()));
+                }
+                return true;
+            })`);
+            const names = await driver.eval("caches.keys()");
+            assert.ok(names.some((name) => name.endsWith("0123456789abcdef")), `${names}`);
+            assert.ok(!names.some((name) => name.endsWith(hash)), `the old cache is gone: ${names}`);
+            await offlineStart(driver, server);
+            await started(driver, "offline after the new build");
+            await expectLists(driver, FOUR, "offline after the new build");
+        },
+    },
+];
+
+async function main() {
+    let failed = 0;
+    for (const scenario of SCENARIOS) {
+        const work = fs.mkdtempSync(path.join(os.tmpdir(), "kvotarium-offline-"));
+        const lists = path.join(work, "lists");
+        const copy = path.join(work, "site");
+        fs.mkdirSync(lists);
+        fs.cpSync(site, copy, { recursive: true });
+        writeLists(lists, scenario.lists);
+        const server = host(copy, lists);
+        const driver = await launch(engine, { lang: "nb-NO" });
         try {
-            const response = await fetch(name, { cache: "no-cache" });
-            answer[name] = response.status === 200 && name.endsWith(".txt")
-                ? Array.from(new Uint8Array(await response.arrayBuffer())).join(",")
-                : response.status;
+            await scenario.run(driver, server, lists, copy);
+            console.log(`ok ${engine} offline: ${scenario.name}`);
         } catch (error) {
-            answer[name] = "network error";
+            failed++;
+            console.log(`FAIL ${engine} offline: ${scenario.name}\n${error.stack ?? error}`);
+            if (driver.consoleLines.length) console.log(`  console:\n    ${driver.consoleLines.slice(-20).join("\n    ")}`);
+        } finally {
+            await driver.close().catch(() => {});
+            await server.stop().catch(() => {});
+            fs.rmSync(work, { recursive: true, force: true });
         }
     }
-    answer.caches = (await caches.keys()).sort();
-    return answer;
-};`);
-
-const bytes = (text) => Array.from(Buffer.from(text, "latin1")).join(",");
-const write = (name, text) => fs.writeFileSync(path.join(lists, name), Buffer.from(text, "latin1"));
-
-let server = null;
-let port = 0;
-async function startServer() {
-    server = spawn("python3", [serve, "--site", copy, "--lists", lists],
-        { env: { ...process.env, KVOTARIUM_PORT: String(port) }, stdio: ["ignore", "pipe", "ignore"] });
-    const first = await new Promise((resolve) => readline.createInterface({ input: server.stdout }).once("line", resolve));
-    port = Number(new URL(first).port);
-}
-const running = () => server !== null && server.exitCode === null && server.signalCode === null;
-async function stopServer() {
-    const ended = new Promise((resolve) => server.once("exit", resolve));
-    server.kill();
-    await ended;
+    console.log(`${SCENARIOS.length - failed} passed, ${failed} failed`);
+    return failed ? 1 : 0;
 }
 
-const browser = await puppeteer.launch({
-    executablePath: process.env.KVOTARIUM_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--no-first-run", `--user-data-dir=${path.join(work, "profile")}`],
-});
-let failed = false;
-try {
-    write("mengde.txt", "kg\r\nm\xe5l\r\n");
-    write("enhet.txt", "\xef\xbb\xbfstk\n");
-    write("gjerning.txt", "spiser\r\n");
-    await startServer();
-    const page = await browser.newPage();
-    const base = `http://127.0.0.1:${port}/`;
-    await page.goto(base);
-    await page.evaluate(() => navigator.serviceWorker.register("sw.js"));
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    const worker = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
-    const hash = worker.match(/^const CONTENTS_HASH = "([0-9a-f]+)";$/m)[1];
-
-    // The first visit's lists were fetched before the worker was there: the next start
-    // without a network still has them, raw bytes and all.
-    await stopServer();
-    await page.reload();
-    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the worker controls the page");
-    const offline = await page.evaluate(() => window.probe());
-    assert.equal(offline["mengde.txt"], bytes("kg\r\nm\xe5l\r\n"));
-    assert.equal(offline["enhet.txt"], bytes("\xef\xbb\xbfstk\n"));
-    assert.equal(offline["tidsenhet.txt"], "network error", "never there, so no copy");
-    assert.equal(offline["kvotarium.wasm"], 200);
-    assert.equal(offline.caches.length, 2, `two caches: ${offline.caches}`);
-    assert.ok(offline.caches.some((name) => name.endsWith(hash)), `a cache named by the hash: ${offline.caches}`);
-
-    // Online the network answers, a missing list with its 404.
-    await startServer();
-    await page.reload();
-    const online = await page.evaluate(() => window.probe());
-    assert.deepEqual(online, { ...offline, "tidsenhet.txt": 404 });
-    await stopServer();
-    const index = await browser.newPage();
-    await index.goto(`${base}index.html?start`);
-    assert.equal(await index.title(), "probe", "index.html, also with a query, from the cache");
-    await index.close();
-
-    // The host again, with a changed list and one taken away: the network wins, and the
-    // missing list stays missing when the network goes again.
-    write("mengde.txt", "liter\r\n");
-    fs.rmSync(path.join(lists, "gjerning.txt"));
-    await startServer();
-    await page.reload();
-    const changed = await page.evaluate(() => window.probe());
-    assert.equal(changed["mengde.txt"], bytes("liter\r\n"));
-    assert.equal(changed["gjerning.txt"], 404);
-    await stopServer();
-    await page.reload();
-    const changedOffline = await page.evaluate(() => window.probe());
-    assert.equal(changedOffline["mengde.txt"], bytes("liter\r\n"));
-    assert.equal(changedOffline["gjerning.txt"], "network error");
-    assert.equal(changedOffline["enhet.txt"], bytes("\xef\xbb\xbfstk\n"));
-
-    // A new build: another hash, a new worker; the old program cache goes, the lists stay.
-    fs.writeFileSync(path.join(copy, "sw.js"), worker.replace(hash, "0123456789abcdef"));
-    await startServer();
-    await page.evaluate(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        await registration.update();
-        const next = registration.installing || registration.waiting;
-        if (next) {
-            await new Promise((resolve) => {
-                next.addEventListener("statechange", () => next.state === "activated" && resolve());
-                if (next.state === "activated") resolve();
-            });
-        }
-    });
-    await page.reload();
-    const rebuilt = await page.evaluate(() => window.probe());
-    assert.equal(rebuilt.caches.length, 2, `two caches after the new build: ${rebuilt.caches}`);
-    assert.ok(rebuilt.caches.some((name) => name.endsWith("0123456789abcdef")), `${rebuilt.caches}`);
-    assert.ok(!rebuilt.caches.some((name) => name.endsWith(hash)), `the old cache is gone: ${rebuilt.caches}`);
-    await stopServer();
-    await page.reload();
-    assert.equal((await page.evaluate(() => window.probe()))["mengde.txt"], bytes("liter\r\n"));
-    console.log("offline: the page starts without a network, with its lists as last fetched");
-} catch (error) {
-    failed = true;
-    console.error(error);
-} finally {
-    if (running()) await stopServer();
-    // Chromium does not always end on request once a service worker has run in it.
-    const closed = browser.close().then(() => true, () => false);
-    if (!(await Promise.race([closed, new Promise((resolve) => setTimeout(resolve, 5000, false))]))) {
-        browser.process()?.kill("SIGKILL");
-    }
-    fs.rmSync(work, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+runBounded(main, 300_000, `the offline test in ${engine}`);

@@ -32,7 +32,7 @@ class ServeTest(unittest.TestCase):
             "manifest.webmanifest": b"{}\n",
             "icons/kvotarium-192.png": b"\x89PNG\r\n",
             "icon-error.svg": b"<svg/>\n",
-            "fonts/tahoma.ttf": b"\0\1\0\0",
+            "fonts/tahoma-latin.woff2": b"wOF2",
             "fonts/COPYING.LIB": b"LGPL\n",
             "LICENSE": b"GPL\n",
         }
@@ -84,7 +84,7 @@ class ServeTest(unittest.TestCase):
             ("/manifest.webmanifest", "manifest.webmanifest", "application/manifest+json"),
             ("/icons/kvotarium-192.png", "icons/kvotarium-192.png", "image/png"),
             ("/icon-error.svg", "icon-error.svg", "image/svg+xml"),
-            ("/fonts/tahoma.ttf", "fonts/tahoma.ttf", "font/ttf"),
+            ("/fonts/tahoma-latin.woff2", "fonts/tahoma-latin.woff2", "font/woff2"),
             ("/fonts/COPYING.LIB", "fonts/COPYING.LIB", "text/plain; charset=utf-8"),
             ("/LICENSE", "LICENSE", "text/plain; charset=utf-8"),
         ]

@@ -19,6 +19,9 @@ mergeInto(LibraryManager.library, {
         // The control whose list is open, or null.
         openList: null,
         watching: false,
+        // The pointer for which the page lays the controls out for fingers, as kvotarium.css
+        // does: there the places the program sets give way to the stylesheet's flow.
+        coarse: "(pointer: coarse)",
         // Taller lists are drawn on a scroll range of this height, scaled, since every engine
         // has a limit on an element's height (Firefox's is near 17.9 million pixels).
         maxScrollHeight: 8000000,
@@ -33,29 +36,71 @@ mergeInto(LibraryManager.library, {
 
         // --- The form ---
 
+        touchLayout: function () {
+            return typeof matchMedia === "function" && matchMedia(KvPage.coarse).matches;
+        },
+
+        // With a fine pointer the window keeps its size, scaled down as a whole where the
+        // viewport is narrower; the touch layout fills the width by itself.
         fit: function (form) {
             var element = form.element;
             if (!form.width || element.hidden) {
                 return;
             }
-            // The viewport's width needs no layout, so showing the form forces none before the
-            // browser's own first frame; the page has no scroll bar to leave room for.
-            var margin = parseFloat(getComputedStyle(element).marginLeft) || 0;
-            var available = window.innerWidth - 2 * margin;
-            var scale = Math.min(1, available / form.width);
+            var scale = 1;
+            if (!KvPage.touchLayout()) {
+                // The root's client width, not innerWidth: a mobile browser widens innerWidth
+                // to content wider than its screen, and the window would then never shrink.
+                var margin = parseFloat(getComputedStyle(element).marginLeft) || 0;
+                var available = document.documentElement.clientWidth - 2 * margin;
+                scale = Math.min(1, available / form.width);
+            }
             element.style.transform = scale < 1 ? "scale(" + scale + ")" : "";
         },
 
+        refit: function () {
+            for (var handle in KvPage.forms) {
+                KvPage.fit(KvPage.forms[handle]);
+            }
+        },
+
+        // A resize (a turned screen too) refits the window and places an open list anew; a
+        // change of the pointer's kind changes the whole layout, and closes the list.
         watchResize: function () {
             if (KvPage.watching) {
                 return;
             }
             KvPage.watching = true;
             window.addEventListener("resize", function () {
-                for (var handle in KvPage.forms) {
-                    KvPage.fit(KvPage.forms[handle]);
+                KvPage.refit();
+                var open = KvPage.openList;
+                if (open) {
+                    KvPage.layout(open);
+                    KvPage.render(open);
                 }
             });
+            if (typeof matchMedia === "function") {
+                var query = matchMedia(KvPage.coarse);
+                var changed = function () {
+                    if (KvPage.openList) {
+                        KvPage.close(KvPage.openList);
+                    }
+                    KvPage.refit();
+                };
+                if (query.addEventListener) {
+                    query.addEventListener("change", changed);
+                } else if (query.addListener) {
+                    query.addListener(changed);
+                }
+            }
+        },
+
+        // A press anywhere outside the open list's box closes it without a pick.
+        watchOutsidePresses: function () {
+            if (KvPage.watchingPresses) {
+                return;
+            }
+            KvPage.watchingPresses = true;
             document.addEventListener("pointerdown", function (event) {
                 var open = KvPage.openList;
                 if (open && !open.root.contains(event.target)) {
@@ -75,8 +120,10 @@ mergeInto(LibraryManager.library, {
         applyIds: function (control) {
             var name = control.name || "control-" + control.handle;
             control.field.id = name;
-            if (control.kind === KvSeam.ControlKind.ComboBox) {
+            if (control.root !== control.field) {
                 control.root.id = name + "-box";
+            }
+            if (control.kind === KvSeam.ControlKind.ComboBox) {
                 control.arrow.id = name + "-arrow";
                 control.list.id = name + "-list";
                 control.field.setAttribute("aria-controls", control.list.id);
@@ -152,8 +199,21 @@ mergeInto(LibraryManager.library, {
             field.addEventListener("keydown", function (event) {
                 KvPage.keyDown(control, event);
             });
-            field.addEventListener("blur", function () {
-                KvPage.close(control);
+            // The listbox holds the focus of a list opened by a tap (so that no on-screen keyboard
+            // comes up, and a hardware keyboard still works the list); going between the two
+            // keeps it open.
+            field.addEventListener("blur", function (event) {
+                if (event.relatedTarget !== list) {
+                    KvPage.close(control);
+                }
+            });
+            list.addEventListener("blur", function (event) {
+                if (event.relatedTarget !== field) {
+                    KvPage.close(control);
+                }
+            });
+            list.addEventListener("keydown", function (event) {
+                KvPage.keyDown(control, event);
             });
             arrow.addEventListener("pointerdown", function (event) {
                 if (event.button !== 0 || field.disabled) {
@@ -164,6 +224,9 @@ mergeInto(LibraryManager.library, {
                     field.focus();
                 }
                 _kv_combo_arrow(control.peer, control.open ? 1 : 0);
+                if (control.open && document.activeElement !== field) {
+                    list.focus({ preventScroll: true });
+                }
             });
             // The focus stays in the field while the arrow or the list is clicked.
             arrow.addEventListener("mousedown", function (event) {
@@ -292,8 +355,38 @@ mergeInto(LibraryManager.library, {
 
         // --- A box's list ---
 
-        visibleRows: function (control) {
+        wantedRows: function (control) {
             return Math.max(1, Math.min(control.dropDownCount, control.count));
+        },
+
+        // The rows the open list really shows, which Page Up and Page Down go by.
+        visibleRows: function (control) {
+            return control.shownRows || KvPage.wantedRows(control);
+        },
+
+        // On a touch screen the list stays within the visible part of the screen: below the
+        // box, shorter where there is no room for all its rows, or upward where there is more
+        // room above. With a mouse it drops down below, as on the desktop.
+        place: function (control) {
+            var rows = KvPage.wantedRows(control);
+            var upward = false;
+            if (KvPage.touchLayout()) {
+                var box = control.root.getBoundingClientRect();
+                var view = window.visualViewport;
+                var top = view ? view.offsetTop : 0;
+                var bottom = top + (view ? view.height : window.innerHeight);
+                // The list's two borders take a pixel each.
+                var room = function (space) {
+                    return Math.max(1, Math.floor((space - 2) / control.rowHeight));
+                };
+                var below = room(bottom - box.bottom);
+                var above = room(box.top - top);
+                upward = below < rows && above > below;
+                rows = Math.min(rows, upward ? above : below);
+            }
+            control.shownRows = rows;
+            control.list.classList.toggle("upward", upward);
+            control.list.style.height = rows * control.rowHeight + "px";
         },
 
         scaled: function (control) {
@@ -330,7 +423,7 @@ mergeInto(LibraryManager.library, {
 
         layout: function (control) {
             control.count = _kv_combo_count(control.peer);
-            control.list.style.height = KvPage.visibleRows(control) * control.rowHeight + "px";
+            KvPage.place(control);
             control.spacer.style.height =
                 Math.min(control.count * control.rowHeight, KvPage.maxScrollHeight) + "px";
         },
@@ -401,11 +494,13 @@ mergeInto(LibraryManager.library, {
 
         activeDescendant: function (control) {
             var option = control.open && control.rows.get(control.listRow);
-            if (option && option.id) {
-                control.field.setAttribute("aria-activedescendant", option.id);
-            } else {
-                control.field.removeAttribute("aria-activedescendant");
-            }
+            [control.field, control.list].forEach(function (element) {
+                if (option && option.id) {
+                    element.setAttribute("aria-activedescendant", option.id);
+                } else {
+                    element.removeAttribute("aria-activedescendant");
+                }
+            });
         },
 
         scrollTo: function (control, row) {
@@ -464,13 +559,41 @@ mergeInto(LibraryManager.library, {
             if (KvPage.openList === control) {
                 KvPage.openList = null;
             }
+            if (document.activeElement === control.list) {
+                control.list.blur();
+            }
+            control.shownRows = 0;
             control.list.hidden = true;
             control.rows.forEach(function (option) {
                 option.remove();
             });
             control.rows.clear();
             control.field.setAttribute("aria-expanded", "false");
-            control.field.removeAttribute("aria-activedescendant");
+            KvPage.activeDescendant(control);
+        },
+
+        // An edit or the memo: the field in a box of its own, beside a copy of its text
+        // (hidden from assistive technology), which the touch layout wraps to give the box
+        // the height of the whole text.
+        makeField: function (control, field) {
+            var root = KvPage.element("div", { "class": "edit" });
+            var shown = KvPage.element("div", { "class": "shown", "aria-hidden": "true" });
+            root.appendChild(field);
+            root.appendChild(shown);
+            control.root = root;
+            control.field = field;
+            control.shown = shown;
+            field.addEventListener("input", function () {
+                KvPage.showText(control);
+            });
+        },
+
+        showText: function (control) {
+            if (control.shown) {
+                // A last line break still makes a line, as in the field.
+                var memo = control.kind === KvSeam.ControlKind.Memo;
+                control.shown.textContent = control.field.value + (memo ? " " : "");
+            }
         },
     },
 
@@ -484,13 +607,14 @@ mergeInto(LibraryManager.library, {
         if (!element || taken) {
             element = document.createElement("div");
             element.id = taken ? "form-" + KvPage.next : "form";
-            document.body.appendChild(element);
+            (document.querySelector("main") || document.body).appendChild(element);
         }
         element.hidden = true;
         var form = { element: element, width: 0, height: 0 };
         var formHandle = KvPage.next++;
         KvPage.forms[formHandle] = form;
         KvPage.watchResize();
+        KvPage.watchOutsidePresses();
         return formHandle;
     },
 
@@ -561,11 +685,11 @@ mergeInto(LibraryManager.library, {
         if (kind === KvSeam.ControlKind.ComboBox) {
             KvPage.makeCombo(control, dropDownCount);
         } else if (kind === KvSeam.ControlKind.Edit) {
-            control.field = KvPage.element("input", {
+            KvPage.makeField(control, KvPage.element("input", {
                 "type": "text", "autocomplete": "off", "spellcheck": "false",
-            });
+            }));
         } else if (kind === KvSeam.ControlKind.Memo) {
-            control.field = KvPage.element("textarea", { "spellcheck": "false" });
+            KvPage.makeField(control, KvPage.element("textarea", { "spellcheck": "false" }));
             control.field.addEventListener("input", function () {
                 if (!control.quiet) {
                     _kv_memo_edited(control.peer);
@@ -700,6 +824,7 @@ mergeInto(LibraryManager.library, {
             control.field.setSelectionRange(0, 0);
             control.field.scrollLeft = 0;
         }
+        KvPage.showText(control);
         control.quiet = false;
     },
 

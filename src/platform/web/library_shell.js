@@ -31,54 +31,6 @@ mergeInto(LibraryManager.library, {
             }
         },
 
-        // The box's look, close to the Windows message box: the caption on top, the picture
-        // left of the text, OK at the right of a band below. Every selector is of no weight
-        // (:where), so that any rule of the page's stylesheet overrides it. Added through the
-        // style objects (a constructed sheet, or rules put into the page's own), which the
-        // page's policy allows where a <style> element would be refused.
-        boxStyle: [
-            ":where(#messagebox) { padding: 0; border: 1px solid ButtonBorder;" +
-                " background: Canvas; color: CanvasText; min-width: 200px;" +
-                " max-width: min(520px, calc(100vw - 32px)); font-family: Tahoma, sans-serif;" +
-                " font-size: 11px; box-shadow: 0 6px 24px rgba(0, 0, 0, 0.35); }",
-            ":where(#messagebox[open]) { display: grid; grid-template-columns: auto 1fr;" +
-                " grid-template-areas: 'caption caption' 'icon text' 'band band'; }",
-            ":where(#messagebox[open])::before { content: ''; grid-area: band;" +
-                " background: ButtonFace; border-top: 1px solid ButtonBorder; }",
-            ":where(#messagebox-caption) { grid-area: caption; padding: 7px 10px;" +
-                " border-bottom: 1px solid ButtonBorder; user-select: none; }",
-            ":where(#messagebox-icon) { grid-area: icon; width: 32px; height: 32px;" +
-                " margin: 18px 0 18px 18px; align-self: start; }",
-            ":where(#messagebox-text) { grid-area: text; margin: 18px 18px 18px 12px;" +
-                " align-self: center; line-height: 13px; overflow-wrap: anywhere; user-select: text; }",
-            ":where(#messagebox-ok) { grid-area: band; justify-self: end; position: relative;" +
-                " margin: 11px; min-width: 75px; height: 23px; padding: 0 8px; font: inherit;" +
-                " border: 1px solid ButtonBorder; border-right-color: ButtonText;" +
-                " border-bottom-color: ButtonText; background: ButtonFace; color: ButtonText; }",
-            ":where(#messagebox-ok):focus-visible { outline: 1px dotted ButtonText;" +
-                " outline-offset: -4px; }",
-            ":where(#messagebox-ok):focus { outline: 1px dotted ButtonText; outline-offset: -4px; }",
-        ],
-
-        addBoxStyle: function () {
-            try {
-                if (typeof CSSStyleSheet === "function" && "adoptedStyleSheets" in document) {
-                    var sheet = new CSSStyleSheet();
-                    sheet.replaceSync(kvShell.boxStyle.join("\n"));
-                    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-                    return;
-                }
-                var page = document.styleSheets.length > 0 ? document.styleSheets[0] : null;
-                kvShell.boxStyle.forEach(function (rule) {
-                    if (page) {
-                        page.insertRule(rule, 0);
-                    }
-                });
-            } catch (e) {
-                // The browser's own look for a dialog: plainer, still usable.
-            }
-        },
-
         findBox: function () {
             if (kvShell.box) {
                 return kvShell.box;
@@ -94,10 +46,6 @@ mergeInto(LibraryManager.library, {
                 typeof box.dialog.showModal !== "function") {
                 return null;
             }
-            // Line breaks as the text has them, wrapped at the box's width, whatever the
-            // stylesheet says (a style property, which the page's policy allows).
-            box.text.style.whiteSpace = "pre-wrap";
-            kvShell.addBoxStyle();
             box.dialog.addEventListener("keydown", kvShell.onKeyDown);
             box.dialog.addEventListener("cancel", function (event) {
                 // Escape as the browser sees it: the same close as OK's.

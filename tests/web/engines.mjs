@@ -8,8 +8,14 @@
 // launch(engine, {lang, viewport, touch}) gives a driver:
 //   goto(url), eval(expression) (awaited in the page, the value JSON-copied back),
 //   waitFor(expression, what, ms), click(x, y), tap(x, y), press("Ctrl+A"), type(text),
-//   wheel(x, y, dy), screenshot(path), close(); Chromium also has cdp(method, params),
-//   softKeyboard(text), compose(parts, committed), axNode(id) and reload().
+//   wheel(x, y, dy), setViewport({width, height}), screenshot(path), close(); Chromium also
+//   has cdp(method, params), softKeyboard(text), compose(parts, committed), axNode(id) and
+//   reload().
+// touch: true (an iPad in portrait) or {width, height, mobileViewport}: a touch screen, whose
+// primary pointer is coarse. Chromium emulates the device (a mobile viewport, touch events);
+// Firefox gets the preferences for it, and a mobile viewport (the page's <meta viewport>) only
+// when mobileViewport is set, since Firefox then cannot be resized and is never narrower than
+// 500 pixels. WebKitGTK emulates no touch.
 
 import { spawn } from "node:child_process";
 import { once } from "node:events";
@@ -145,16 +151,36 @@ const needsShift = (character) => character !== character.toLowerCase();
 
 // --- Chromium and Firefox, through puppeteer-core --------------------------------------------
 
-const IPAD = {
-    viewport: { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-    userAgent: "Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) AppleWebKit/605.1.15 " +
-        "(KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1",
-};
+const IPAD_USER_AGENT = "Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) AppleWebKit/605.1.15 " +
+    "(KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1";
+const PHONE_USER_AGENT = "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 " +
+    "(KHTML, like Gecko) Chrome/126.0.0.0 Mobile Safari/537.36";
+const IPAD = { width: 820, height: 1180 };
+
+// A touch screen's size and kind: below 600 pixels wide a phone, else a tablet.
+export function touchDevice(touch) {
+    if (!touch) return null;
+    const device = touch === true ? { ...IPAD } : { ...touch };
+    device.userAgent = Math.min(device.width, device.height) < 600 ? PHONE_USER_AGENT : IPAD_USER_AGENT;
+    return device;
+}
+
+// Firefox's preferences for a touch screen: a coarse primary pointer (PointerCapabilities:
+// 1 is coarse, no hover), touch events, and the page's viewport as a phone reads it.
+function firefoxTouchPrefs(device) {
+    return device ? {
+        "ui.primaryPointerCapabilities": 1,
+        "ui.allPointerCapabilities": 1,
+        "dom.w3c_touch_events.enabled": 1,
+        "dom.meta-viewport.enabled": !!device.mobileViewport,
+    } : {};
+}
 
 async function launchPuppeteer(engine, options) {
     const executablePath = findEngine(engine);
     if (!executablePath) throw new Error(missingEngineMessage(engine));
-    const { lang, viewport, touch } = options;
+    const { lang, viewport } = options;
+    const device = touchDevice(options.touch);
     const pptr = puppeteer();
     const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), `kv-web-${engine}-`));
     let browser;
@@ -171,8 +197,11 @@ async function launchPuppeteer(engine, options) {
             handleSIGTERM: false, handleSIGHUP: false, defaultViewport: null,
         }));
     } else {
+        // With a mobile viewport the window's size is given at the start: Firefox does not
+        // survive a viewport set over BiDi then.
+        const size = device?.mobileViewport ? [`--width=${device.width}`, `--height=${device.height}`] : [];
         browser = await within(60_000, "starting Firefox", pptr.launch({
-            browser: "firefox", executablePath, headless: true, userDataDir,
+            browser: "firefox", executablePath, headless: true, userDataDir, args: size,
             protocolTimeout: STEP_TIMEOUT_MS, timeout: 60_000, handleSIGINT: false,
             handleSIGTERM: false, handleSIGHUP: false, defaultViewport: null,
             extraPrefsFirefox: {
@@ -182,6 +211,7 @@ async function launchPuppeteer(engine, options) {
                 "app.update.enabled": false,
                 "datareporting.policy.dataSubmissionEnabled": false,
                 "toolkit.telemetry.enabled": false,
+                ...firefoxTouchPrefs(device),
             },
             env: { ...process.env, LANG: localeOf(lang), LC_ALL: localeOf(lang) },
         }));
@@ -203,17 +233,20 @@ async function launchPuppeteer(engine, options) {
     });
 
     let cdp = null;
+    // Chromium's device: a mobile viewport at twice the pixels, with touch (and so a coarse
+    // pointer); setViewport keeps it, as a turned screen does.
+    const emulated = (size) => ({ width: size.width, height: size.height, deviceScaleFactor: 2,
+        isMobile: true, hasTouch: true });
     if (engine === "chromium") {
         cdp = await page.createCDPSession();
-        if (touch) {
-            await page.emulate(IPAD);
+        if (device) {
+            await page.emulate({ viewport: emulated(device), userAgent: device.userAgent });
             await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
             await cdp.send("Emulation.setEmitTouchEventsForMouse", { enabled: true, configuration: "mobile" });
         }
-    } else if (touch) {
-        throw new Error("the touch profile is Chromium's only");
     }
-    if (!touch) await page.setViewport(viewport);
+    if (!device) await page.setViewport(viewport);
+    else if (engine === "firefox" && !device.mobileViewport) await page.setViewport({ width: device.width, height: device.height });
 
     const modifierBits = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
     async function cdpTypeCharacter(character) {
@@ -257,7 +290,7 @@ async function launchPuppeteer(engine, options) {
             await within(STEP_TIMEOUT_MS, "a click", page.mouse.click(x, y));
         },
         async tap(x, y) {
-            if (!touch) throw new Error("tap needs the touch profile");
+            if (!device) throw new Error("tap needs the touch profile");
             await within(STEP_TIMEOUT_MS, "a tap", page.touchscreen.tap(x, y));
         },
         async press(chord) {
@@ -308,6 +341,13 @@ async function launchPuppeteer(engine, options) {
                 await page.mouse.move(x, y);
                 await page.mouse.wheel({ deltaY: dy });
             })());
+        },
+        async setViewport(size) {
+            if (device?.mobileViewport && engine === "firefox") {
+                throw new Error("Firefox with a mobile viewport keeps the size it started with");
+            }
+            await within(STEP_TIMEOUT_MS, "resizing the viewport",
+                page.setViewport(device && engine === "chromium" ? emulated(size) : size));
         },
         async screenshot(file) {
             await within(STEP_TIMEOUT_MS, "a screenshot", page.screenshot({ path: file }));
@@ -476,7 +516,7 @@ async function launchWebKit(options) {
     const found = findEngine("webkit");
     if (!found) throw new Error(missingEngineMessage("webkit"));
     const { lang, viewport, touch } = options;
-    if (touch) throw new Error("the touch profile is Chromium's only");
+    if (touch) throw new Error("WebKitGTK emulates no touch screen");
     const xvfb = await startXvfb(found.xvfb);
     let driverProcess;
     const cleanup = async () => {
@@ -574,7 +614,7 @@ function makeWebDriverDriver(client, lang, shutdown) {
                     { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }] }]);
         },
         async tap() {
-            throw new Error("tap needs the touch profile (Chromium's only)");
+            throw new Error("tap needs a touch screen, which WebKitGTK does not emulate");
         },
         async press(chord) {
             const { modifiers, key } = parseChord(chord);

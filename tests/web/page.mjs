@@ -38,9 +38,11 @@ export async function start(driver, server, expected = "ready") {
     }
 }
 
-// Where #form's client area starts in the viewport, and by how much it is scaled.
+// Where #form's client area starts in the viewport, and by how much it is scaled (the window
+// with a mouse, for a click at a point of the design).
 export async function formOrigin(driver) {
-    return driver.eval("(r => [r.left, r.top, r.width / 681])(document.getElementById('form').getBoundingClientRect())");
+    return driver.eval(`(r => [r.left, r.top, r.width / ${layout().client[0]}])` +
+        "(document.getElementById('form').getBoundingClientRect())");
 }
 
 // A point of the client area (design pixels) in viewport pixels.
@@ -49,19 +51,25 @@ export async function at(driver, x, y) {
     return [left + x * scale, top + y * scale];
 }
 
+// A point of the element with this id, where the page drew it (viewport pixels), brought into
+// view first: x from its left edge in its own CSS pixels (its scale taken in), or its middle.
+export function pointOf(driver, id, x = null) {
+    return driver.eval(`(element => { element.scrollIntoView({ block: "nearest", inline: "nearest" });
+        const r = element.getBoundingClientRect(); const scale = element.offsetWidth ? r.width / element.offsetWidth : 1;
+        return [${x === null ? "r.left + r.width / 2" : `r.left + Math.min(${x} * scale, r.width / 2)`}, r.top + r.height / 2]; })` +
+        `(document.getElementById(${JSON.stringify(id)}))`);
+}
+
 // Where a user clicks on a control: a box in its text, well left of the arrow, anything else in
-// its middle; from the design's place, not from where the page put it.
+// its middle.
 export async function clickInto(driver, name, how = "click", x = null) {
-    const [left, top, width, height] = control(name).place;
-    const point = name.startsWith("ComboBox")
-        ? [left + (x ?? 12), top + height / 2] : [left + width / 2, top + height / 2];
-    await driver[how](...await at(driver, ...point));
+    const point = await pointOf(driver, name, name.startsWith("ComboBox") ? x ?? 12 : null);
+    await driver[how](...point);
 }
 
 // The arrow at a box's right end.
 export async function clickArrow(driver, name, how = "click") {
-    const [left, top, width, height] = control(name).place;
-    await driver[how](...await at(driver, left + width - 6, top + height / 2));
+    await driver[how](...await pointOf(driver, `${name}-arrow`));
 }
 
 export const listOpen = (driver, name) =>

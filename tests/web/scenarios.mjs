@@ -44,7 +44,7 @@ async function expectEntries(driver, expected, what) {
 }
 
 // The worked solutions written out, from the desktop's tests.
-const MEMO_ONE_TO_TWO = [
+export const MEMO_ONE_TO_TWO = [
     "Utregning:",
     "1 kvinner : 1 år = x kvinner : 2 år",
     "(1 kvinner · 2 år) : 1 år = x kvinner",

@@ -9,8 +9,9 @@
 // which error box comes up. The browser lets every field be read directly, so every step checks
 // them all.
 //
-// A fresh seed each run, printed with the line that replays it; --seed replays, --steps sets
-// the length. The solver is KVOTARIUM_WEB_SOLVER (a native build of tests/e2e/solve_tool.cpp).
+// In every engine, in Chromium also dictating (several characters inserted at once). A fresh
+// seed each run, printed with the line that replays it; --seed replays, --steps sets the
+// length. The solver is KVOTARIUM_WEB_SOLVER (a native build of tests/e2e/solve_tool.cpp).
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -33,6 +34,9 @@ const POOLS = {
 };
 const RANDOM_CHARACTERS = [..."0123456789,.,.EEe-- æøåÆØÅk"];
 const FIELDS = ["Edit1", "Edit2", "Edit3", "Memo1"];
+// A run's length in each engine, within the browser tests' time (about 7 steps a second in each;
+// WebKitGTK's driver pays a round trip for every action).
+const DEFAULT_STEPS = { chromium: 150, firefox: 80, webkit: 60 };
 
 // A small seeded generator (SplitMix64 over BigInt): the same seed gives the same session in
 // every engine and on every machine.
@@ -129,7 +133,7 @@ class Box {
 // The monkey's plan, from its seed: the language and the lists, before the browser starts.
 export function monkeyPlan(options) {
     const seed = options.seed ?? crypto.randomBytes(8).readBigUInt64BE() >> 1n;
-    const steps = options.steps ?? Number(process.env.KVOTARIUM_WEB_MONKEY_STEPS ?? 150);
+    const steps = options.steps ?? Number(process.env.KVOTARIUM_WEB_MONKEY_STEPS ?? DEFAULT_STEPS[options.engine]);
     console.log(`monkey: seed 0x${seed.toString(16)}, ${steps} steps; replay with: node tests/web/run.mjs ` +
         `${options.engine} ${options.site} --scenario monkey --seed 0x${seed.toString(16)} --steps ${steps}`);
     const rng = new Random(seed);
@@ -154,7 +158,7 @@ class Monkey {
             new Box(name, lists[list], control(name).text ?? ""));
         this.fields = Object.fromEntries(FIELDS.map((name) => [name, control(name).text ?? ""]));
         this.expectedBoxes = [];
-        this.counts = { picks: 0, completions: 0, solutions: 0, "error boxes": 0, "Om boxes": 0 };
+        this.counts = { picks: 0, completions: 0, dictations: 0, solutions: 0, "error boxes": 0, "Om boxes": 0 };
     }
 
     // --- The model: monkey.py's, rule for rule ---
@@ -340,6 +344,14 @@ class Monkey {
         if (roll < 0.80) {
             const how = await this.focusBox(number);
             const text = this.randomText(number);
+            // Dictation (Chromium's insertText): the characters at once, each typed in turn, so
+            // that every change they make fires, an error box among them or not.
+            if (this.rng.next() < 0.3 && this.driver.engine === "chromium" && [...text].length > 1) {
+                for (const c of text) await this.typeCharacter(number, c);
+                await this.driver.cdp("Input.insertText", { text });
+                this.counts.dictations++;
+                return `${how}, dictate ${text}`;
+            }
             return `${how}, type ${await this.send([...text].map((c) => [`type:${c}`, () => this.typeCharacter(number, c)]))}`;
         }
         if (roll < 0.88) {

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 
 import { runMonkey, monkeyPlan } from "./monkey.mjs";
+import { TEXT_INPUT_SCENARIOS } from "./text_input.mjs";
 import {
     clickInto, DEED, describeControls, entries, expectShows, layout, messageBox, openList,
     pickOption, pickWithKeys, pickWithMouse, pressOk, settle, start, waitForBox,
@@ -179,6 +180,12 @@ export const SCENARIOS = [
             await driver.press("Ctrl+A");
             await driver.type("U");
             await expectShows(driver, { ComboBox4: "Uke", Edit3: "Uke" }, "U typed");
+            // Backspace with nothing before the caret deletes nothing, yet leaves no entry
+            // selected (WebKit sends no beforeinput for it): Down then picks the first entry.
+            await driver.press("Home");
+            await driver.press("Backspace");
+            await driver.press("ArrowDown");
+            await expectShows(driver, { ComboBox4: "år", Edit3: "år" }, "Down after Backspace at the start");
         },
     },
     {
@@ -375,9 +382,9 @@ export const SCENARIOS = [
             await expectEntries(driver, { ComboBox2: ["kvinner", "menn"] }, "offline");
         },
     },
+    ...TEXT_INPUT_SCENARIOS,
     {
         name: "monkey",
-        engines: ["chromium"],
         prepare: monkeyPlan,
         timeoutMs: 600_000,
         run: runMonkey,

@@ -10,6 +10,7 @@
 // open and its highlighted row, the rows it shows, and the mapping of each DOM event to one
 // call here.
 #include "core/unicode.h"
+#include "platform/components/combo_rules.h"
 #include "platform/components/list_rules.h"
 #include "platform/shell/dispatch.h"
 #include "platform/web/web_controls.h"
@@ -184,10 +185,12 @@ public:
     // The page draws only the rows in view, whatever the count.
     bool CanHold(int Count) const override { return Count >= 0; }
 
-    // A composition's text, fed to the rules as typed, one character at a time, into the field
-    // as it was before the composition: each character completes or goes in as the field would
-    // have put it.
-    void Composed(std::u16string_view Text) {
+    // Text fed to the rules as typed, one character at a time, over the field's highlighted
+    // part: a composition's text (the field shows again what it showed before the
+    // composition), or a longer insertion (dictation, handwriting, a keyboard's ". " for a
+    // double space). Each character completes or goes in as the field would have put it, so
+    // dictating "kvi" is typing k, v and i.
+    void TypeEach(std::u16string_view Text) {
         std::size_t At = 0;
         while (At < Text.size()) {
             const std::size_t Length = kvotarium::unicode::IsPairAt(Text, At) ? 2 : 1;
@@ -290,6 +293,10 @@ TWebComboBox& ComboOf(void* Peer) {
     return PeerOf<TWebComboBox, TComboBoxPeer>(Peer);
 }
 
+bool IsOneCharacter(std::u16string_view Text) {
+    return Text.size() == 1 || (Text.size() == 2 && kvotarium::unicode::IsPairAt(Text, 0));
+}
+
 } // namespace
 
 extern "C" {
@@ -300,8 +307,15 @@ EMSCRIPTEN_KEEPALIVE int kv_combo_before_input(void* Peer, int InputType, const 
     int Cancel = 0;
     Dispatch([&] {
         TComboBox& Box = ComboOf(Peer).Box();
-        if (InputType == static_cast<int>(TInputType::InsertText)) {
-            Cancel = Box.UserTyped({Data, static_cast<std::size_t>(Length)}) ? 1 : 0;
+        const std::u16string_view Text(Data, static_cast<std::size_t>(Length));
+        const bool Inserted = InputType == static_cast<int>(TInputType::InsertText);
+        if (Inserted && IsOneCharacter(Text)) {
+            Cancel = Box.UserTyped(Text) ? 1 : 0;
+        } else if (Inserted && ComboRules::IsTypedText(Text)) {
+            // Several characters at once: each is typed in turn. Text with a line break or
+            // another control character is no typing; the field takes it as it would a paste.
+            Cancel = 1;
+            ComboOf(Peer).TypeEach(Text);
         } else if (InputType == static_cast<int>(TInputType::DeleteBackward)) {
             Cancel = 1;
             Box.UserBackspace();
@@ -317,7 +331,7 @@ EMSCRIPTEN_KEEPALIVE void kv_combo_edited(void* Peer) {
 
 // A composition has ended and the field shows again what it showed before it began.
 EMSCRIPTEN_KEEPALIVE void kv_combo_composed(void* Peer, const char16_t* Text, int Length) {
-    Dispatch([&] { ComboOf(Peer).Composed({Text, static_cast<std::size_t>(Length)}); });
+    Dispatch([&] { ComboOf(Peer).TypeEach({Text, static_cast<std::size_t>(Length)}); });
 }
 
 // A key the page's list keys name (Key a ListRules::TListKey, Modifiers its TListModifier

@@ -142,7 +142,7 @@ mergeInto(LibraryManager.library, {
             var field = KvPage.element("input", {
                 "type": "text", "role": "combobox", "aria-autocomplete": "none",
                 "aria-expanded": "false", "autocomplete": "off", "autocapitalize": "off",
-                "autocorrect": "off", "spellcheck": "false",
+                "autocorrect": "off", "spellcheck": "false", "writingsuggestions": "false",
             });
             var arrow = KvPage.element("div", { "class": "arrow", "aria-hidden": "true" });
             // Out of tab order: an engine may otherwise make a scrolling element a stop of Tab.
@@ -176,11 +176,7 @@ mergeInto(LibraryManager.library, {
                 _kv_combo_edited(control.peer);
             });
             field.addEventListener("compositionstart", function () {
-                KvPage.endComposition(control);
-                control.composing = {
-                    value: field.value, start: field.selectionStart, end: field.selectionEnd,
-                    direction: field.selectionDirection, ended: false, text: "",
-                };
+                KvPage.startComposition(control);
             });
             field.addEventListener("compositionend", function (event) {
                 var composition = control.composing;
@@ -262,7 +258,34 @@ mergeInto(LibraryManager.library, {
         // --- A box's input ---
 
         // A composition's edits are put back once it has ended and its text fed to the rules,
-        // which decide what it completes to.
+        // which decide what it completes to. The text it replaces is the one its first edit
+        // replaced, not the selection when it began: an on-screen keyboard (Gboard, ChromeOS's)
+        // that moves onto the word under the caret starts a composition over that word with
+        // the caret still after it, and the word must not go in twice.
+        startComposition: function (control) {
+            KvPage.endComposition(control);
+            var field = control.field;
+            control.composing = {
+                value: field.value, start: field.selectionStart, end: field.selectionEnd,
+                direction: field.selectionDirection, ended: false, edited: false, text: "",
+            };
+        },
+
+        // Before each of a composition's own edits: the first one shows what it replaces (the
+        // engine has selected it).
+        composingEdit: function (control) {
+            var composition = control.composing;
+            if (composition.edited) {
+                return;
+            }
+            var field = control.field;
+            composition.edited = true;
+            composition.value = field.value;
+            composition.start = field.selectionStart;
+            composition.end = field.selectionEnd;
+            composition.direction = field.selectionDirection;
+        },
+
         endComposition: function (control) {
             var composition = control.composing;
             if (!composition || !composition.ended) {
@@ -270,16 +293,26 @@ mergeInto(LibraryManager.library, {
             }
             control.composing = null;
             var field = control.field;
+            if (!composition.edited && field.value === composition.value) {
+                // The input method only marked text that was there and took it as it was:
+                // nothing was typed.
+                return;
+            }
+            if (!composition.text) {
+                // The composition took away what it covered: the field's own edit.
+                if (field.value !== composition.value) {
+                    _kv_combo_edited(control.peer);
+                }
+                return;
+            }
             control.quiet = true;
             field.value = composition.value;
             field.setSelectionRange(composition.start, composition.end,
                 composition.direction || "none");
             control.quiet = false;
-            if (composition.text) {
-                KvText.withText(composition.text, function (pointer, length) {
-                    _kv_combo_composed(control.peer, pointer, length);
-                });
-            }
+            KvText.withText(composition.text, function (pointer, length) {
+                _kv_combo_composed(control.peer, pointer, length);
+            });
         },
 
         beforeInput: function (control, event) {
@@ -287,13 +320,17 @@ mergeInto(LibraryManager.library, {
                 return;
             }
             var type = event.inputType;
+            var composing = event.isComposing || /Composition/.test(type);
             if (control.composing) {
-                if (!control.composing.ended || /Composition/.test(type)) {
+                if (composing) {
+                    KvPage.composingEdit(control);
+                }
+                if (!control.composing.ended || composing) {
                     return;
                 }
                 KvPage.endComposition(control);
             }
-            if (event.isComposing || /Composition/.test(type)) {
+            if (composing) {
                 return;
             }
             var inputs = KvSeam.InputType;
@@ -332,6 +369,15 @@ mergeInto(LibraryManager.library, {
                 return;
             }
             KvPage.endComposition(control);
+            var field = control.field;
+            if (event.key === "Backspace" && !event.altKey && !event.ctrlKey && !event.metaKey &&
+                !event.shiftKey && field.selectionStart === 0 && field.selectionEnd === 0) {
+                // With nothing before the caret WebKit sends no beforeinput, yet Backspace
+                // still leaves the box with no entry selected and fires: the key is taken here.
+                event.preventDefault();
+                _kv_combo_before_input(control.peer, KvSeam.InputType.DeleteBackward, 0, 0);
+                return;
+            }
             if (!Object.prototype.hasOwnProperty.call(KvPage.listKeys, event.key)) {
                 return; // the field's
             }
@@ -687,9 +733,12 @@ mergeInto(LibraryManager.library, {
         } else if (kind === KvSeam.ControlKind.Edit) {
             KvPage.makeField(control, KvPage.element("input", {
                 "type": "text", "autocomplete": "off", "spellcheck": "false",
+                "writingsuggestions": "false",
             }));
         } else if (kind === KvSeam.ControlKind.Memo) {
-            KvPage.makeField(control, KvPage.element("textarea", { "spellcheck": "false" }));
+            KvPage.makeField(control, KvPage.element("textarea", {
+                "spellcheck": "false", "writingsuggestions": "false",
+            }));
             control.field.addEventListener("input", function () {
                 if (!control.quiet) {
                     _kv_memo_edited(control.peer);

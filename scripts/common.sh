@@ -187,16 +187,18 @@ kv_cross_select() {
         # packaging/web makes the site and its zip. GoogleTest comes as sources (googletest)
         # built for the target, as for Windows; Emscripten brings its own C and C++ libraries.
         # The site's font is fonts-wine's Tahoma, cut into faces as WOFF2 by fonttools'
-        # pyftsubset (fonttools, python3-fonttools, python3-brotli), and its icons are rendered
-        # with rsvg-convert (librsvg2-bin). The smallest build, for the page comes over the
-        # network: MinSizeRel (-Os, no -g; the site's .wasm is stripped of debugging information
-        # all the same).
+        # pyftsubset (fonttools, python3-fonttools, python3-brotli); its icons are rendered with
+        # rsvg-convert (librsvg2-bin), in 256 colours by pngquant, packed by zopflipng (zopfli);
+        # its scripts are minified by terser (node-terser), its WebAssembly by wasm-opt
+        # (binaryen). The smallest build, for the page comes over the network: MinSizeRel (-Os,
+        # no -g; the site's .wasm is stripped of debugging information all the same).
         kv_cross_triplet=wasm32-unknown-emscripten
         kv_cross_toolchain=emscripten
         kv_cross_qemu="node --no-experimental-fetch"
         kv_cross_gui=ON
         kv_cross_build_type=MinSizeRel
-        kv_cross_host_packages="emscripten nodejs fonts-wine librsvg2-bin fonttools python3-fonttools python3-brotli googletest"
+        kv_cross_host_packages="emscripten nodejs fonts-wine librsvg2-bin googletest"
+        kv_cross_host_packages+=" fonttools python3-fonttools python3-brotli binaryen node-terser pngquant zopfli"
         # The browser tests in the same build folder (tests/web; Xvfb comes with
         # scripts/packages.txt). npm only where node came without it: a node from elsewhere
         # that brings its own conflicts with Debian's package.

@@ -13,12 +13,13 @@
 //   node bench/web/measure.mjs [SITE_DIR] [--runs N] [--keys N]
 //
 // Goals: start-up within 1.5x the reference's time.
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { launch } from "../../tests/web/engines.mjs";
+import { launch, nodeModulesDirs } from "../../tests/web/engines.mjs";
 import { startServer } from "../../tests/web/server.mjs";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -55,25 +56,54 @@ function writeLists(folder) {
     fs.writeFileSync(path.join(folder, "tidsenhet.txt"), "\u00e5r\r\n", "latin1");
 }
 
-// The reference site: its page and the program's own style and font.
+// The window's font: the stylesheet's first face (the one the window's own texts use).
+function windowFont(site) {
+    const face = fs.readFileSync(path.join(site, "kvotarium.css"), "utf8").match(/@font-face\s*\{[^}]*url\("([^"]+)"\)/);
+    if (!face) throw new Error(`no @font-face in ${site}/kvotarium.css`);
+    return face[1];
+}
+
+// The reference site: its page and the program's own style and font, the font asked for as
+// early as the program's page asks for it.
 function referenceSite(site, folder) {
+    const font = windowFont(site);
     for (const name of fs.readdirSync(path.join(HERE, "baseline"))) {
-        fs.copyFileSync(path.join(HERE, "baseline", name), path.join(folder, name));
+        const text = fs.readFileSync(path.join(HERE, "baseline", name), "utf8");
+        fs.writeFileSync(path.join(folder, name), text.replaceAll("@WINDOW_FONT@", font)
+            .replaceAll("@WINDOW_FONT_TYPE@", font.endsWith(".woff2") ? "font/woff2" : "font/ttf"));
     }
     fs.copyFileSync(path.join(site, "kvotarium.css"), path.join(folder, "kvotarium.css"));
     fs.cpSync(path.join(site, "fonts"), path.join(folder, "fonts"), { recursive: true });
 }
 
-// When the page became ready, in ms since navigation began: its mark, or the font's arrival
-// when that came later.
-const READY = `(() => {
+// When the page became ready, in ms since navigation began: its mark, or the window font's
+// arrival when that came later.
+const readyCheck = (font) => `(() => {
     const mark = performance.getEntriesByName("kvotarium-ready")[0];
-    const font = performance.getEntriesByType("resource").find((e) => e.name.endsWith("/fonts/tahoma.ttf"));
+    const font = performance.getEntriesByType("resource").find((e) => e.name.endsWith(${JSON.stringify(`/${font}`)}));
     return mark ? Math.max(mark.startTime, font ? font.responseEnd : 0) : null;
 })()`;
 
+// puppeteer-core, which the browser tests install into the build folder: installed here the
+// same way when it is missing (npm ci of tests/web's lock), or one line says what to run.
+function ensurePuppeteer() {
+    if (nodeModulesDirs().some((dir) => fs.existsSync(path.join(dir, "puppeteer-core")))) return;
+    const dest = path.join(ROOT, "build/web/node-tests");
+    const install = ["-DSOURCE=" + path.join(ROOT, "tests/web"), `-DDEST=${dest}`, "-DNPM=npm",
+        "-P", path.join(ROOT, "tests/web/install_node_modules.cmake")];
+    console.error(`measure.mjs: installing puppeteer-core into ${dest}`);
+    const result = spawnSync("cmake", install, { stdio: ["ignore", "inherit", "inherit"] });
+    if (result.status !== 0 || !fs.existsSync(path.join(dest, "node_modules/puppeteer-core"))) {
+        console.error(`measure.mjs: puppeteer-core is missing; run: cmake ${install.join(" ")}`);
+        process.exit(2);
+    }
+    process.env.KVOTARIUM_NODE_MODULES = path.join(dest, "node_modules");
+}
+
 async function main() {
     const { site, runs, keys } = options(process.argv.slice(2));
+    ensurePuppeteer();
+    const READY = readyCheck(windowFont(site));
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "kvotarium-bench-"));
     const lists = path.join(work, "lists");
     const reference = path.join(work, "reference");

@@ -148,7 +148,10 @@ class SiteTest(unittest.TestCase):
     def test_font_faces_are_tahoma_cut_by_their_ranges(self):
         original = TTFont(OPTIONS.tahoma)
         characters = set(original.getBestCmap())
-        names = {(n.nameID, n.platformID, n.langID, n.toUnicode()) for n in original["name"].names}
+        # The Windows records, every one (the Macintosh ones repeat them).
+        names = {(n.nameID, n.platformID, n.langID, n.toUnicode()) for n in original["name"].names
+                 if n.platformID == 3}
+        self.assertLessEqual({13, 14}, {name[0] for name in names}, "the licence and its address")
         faces = font_faces((self.site / "kvotarium.css").read_text(encoding="utf-8"))
         self.assertEqual(faces[0][0], "fonts/tahoma-latin.woff2", "the window's own face first")
         covered = set()

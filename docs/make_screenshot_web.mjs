@@ -5,9 +5,13 @@
 //   docs/screenshot-web-chromium.png, -firefox.png, -webkit.png
 //                           the window with the worked example, at a desktop's size, in each
 //                           engine (Chromium, Firefox ESR, WebKitGTK: Safari's engine family)
-//   docs/screenshot-web-ipad.png
-//                           Chromium as an iPad (820 CSS pixels wide, touch), the deed's list
-//                           opened with a tap
+//   docs/screenshot-web-phone.png, -phone-list.png
+//                           Chromium as a phone in portrait (390 CSS pixels wide, touch): the
+//                           touch layout with the worked example, and the deed's list opened
+//                           with a tap
+//   docs/screenshot-web-ipad.png, -ipad-landscape.png
+//                           Chromium as an iPad (820 × 1180 CSS pixels, touch) upright and
+//                           turned, with the worked example picked by taps
 //
 //   node docs/make_screenshot_web.mjs [SITE_DIR] [--engines chromium,firefox,webkit]
 //
@@ -72,20 +76,39 @@ try {
         }
     }
     if (engines.includes("chromium")) {
-        const driver = await launch("chromium", { lang: "nb-NO", touch: true });
-        try {
-            await start(driver, server);
-            await fillExample(driver, "tap");
-            await clickArrow(driver, "ComboBox6", "tap");
-            await driver.waitFor("!document.getElementById('ComboBox6-list').hidden", "the list to open");
-            // The top of the iPad's screen, where the window is; the rest of it is empty page.
+        // The page as far down as the window goes: the rest of a tall screen is empty page.
+        const shoot = async (driver, name, extra = 0) => {
+            const [width, height] = await driver.eval("(r => [document.documentElement.clientWidth, " +
+                "Math.ceil(r.bottom)])(document.getElementById('form').getBoundingClientRect())");
             const { data } = await driver.cdp("Page.captureScreenshot",
-                { format: "png", clip: { x: 0, y: 0, width: 820, height: 330, scale: 1 } });
-            const file = path.join(DOCS, "screenshot-web-ipad.png");
+                { format: "png", clip: { x: 0, y: 0, width, height: height + extra, scale: 1 } });
+            const file = path.join(DOCS, name);
             fs.writeFileSync(file, Buffer.from(data, "base64"));
             console.log(file);
+        };
+        const phone = await launch("chromium", { lang: "nb-NO", touch: { width: 390, height: 844 } });
+        try {
+            await start(phone, server);
+            await fillExample(phone, "tap");
+            await shoot(phone, "screenshot-web-phone.png");
+            await phone.eval("scrollTo(0, 0)");
+            await clickArrow(phone, "ComboBox6", "tap");
+            await phone.waitFor("!document.getElementById('ComboBox6-list').hidden", "the list to open");
+            await settle(phone);
+            await shoot(phone, "screenshot-web-phone-list.png");
         } finally {
-            await driver.close();
+            await phone.close();
+        }
+        const ipad = await launch("chromium", { lang: "nb-NO", touch: { width: 820, height: 1180 } });
+        try {
+            await start(ipad, server);
+            await fillExample(ipad, "tap");
+            await shoot(ipad, "screenshot-web-ipad.png", 8);
+            await ipad.setViewport({ width: 1180, height: 820 });
+            await settle(ipad);
+            await shoot(ipad, "screenshot-web-ipad-landscape.png", 8);
+        } finally {
+            await ipad.close();
         }
     }
 } finally {

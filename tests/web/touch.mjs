@@ -195,6 +195,17 @@ export const TOUCH_SCENARIOS = [
                 await settle(driver);
                 problems.push(...await touchLayoutProblems(driver, `${width} × ${height}`));
             }
+            // The message box on the smallest screen: whole, its text big enough, OK a target.
+            await driver.setViewport({ width: SCREENS[0][0], height: SCREENS[0][1] });
+            await clickInto(driver, "Button2", "tap");
+            await waitForBox(driver, "the Om box");
+            const box = await driver.eval(`(r => ({ box: [r.left, r.right, r.top, r.bottom], width: document.documentElement.clientWidth,
+                height: innerHeight, font: parseFloat(getComputedStyle(document.getElementById('messagebox-text')).fontSize),
+                ok: document.getElementById('messagebox-ok').getBoundingClientRect().height }))(document.getElementById('messagebox').getBoundingClientRect())`);
+            if (box.box[0] < 0 || box.box[1] > box.width || box.box[2] < 0 || box.box[3] > box.height) problems.push(`the box at ${box.box} leaves the screen`);
+            if (box.font < 16) problems.push(`the box's text is ${box.font} pixels`);
+            if (box.ok < 44) problems.push(`OK is ${box.ok} pixels high`);
+            await pressOk(driver, "tap");
             assert.deepEqual(problems, [], problems.join("\n"));
         },
     },

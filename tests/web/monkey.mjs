@@ -20,7 +20,7 @@ import fs from "node:fs";
 import readline from "node:readline";
 
 import { within } from "./engines.mjs";
-import { at, control, expectShows, layout, messageBox, pickOption, pressOk, settle, waitForBox } from "./page.mjs";
+import { at, clickOk, control, expectShows, layout, messageBox, pickOption, settle } from "./page.mjs";
 
 const ERROR_CAPTION = "kvotarium";
 const POOLS = {
@@ -158,6 +158,7 @@ class Monkey {
             new Box(name, lists[list], control(name).text ?? ""));
         this.fields = Object.fromEntries(FIELDS.map((name) => [name, control(name).text ?? ""]));
         this.expectedBoxes = [];
+        this.boxesAnswered = 0;
         this.counts = { picks: 0, completions: 0, dictations: 0, solutions: 0, "error boxes": 0, "Om boxes": 0 };
     }
 
@@ -369,22 +370,31 @@ class Monkey {
         }
         const [left, top, width, height] = control("Button2").place;
         await this.driver.click(...await at(this.driver, left + width / 2, top + height / 2));
-        const shown = await waitForBox(this.driver, "the Om box");
+        const shown = await this.nextBox("the Om box");
         assert.equal(shown.caption, "Om Kvotarium");
-        await pressOk(this.driver);
+        await clickOk(this.driver);
         this.counts["Om boxes"]++;
         return "click Om, OK";
+    }
+
+    // The next box the page shows. A box asked for while one is up comes the moment OK closes
+    // that one (a dictation can bring up several), so the page counts the boxes it shows.
+    async nextBox(what) {
+        await this.driver.waitFor(`window.kvBoxesShown > ${this.boxesAnswered} && ` +
+            "document.getElementById('messagebox').open", what, 10_000);
+        this.boxesAnswered++;
+        return messageBox(this.driver);
     }
 
     async check(action) {
         const problems = [];
         for (const expected of this.expectedBoxes) {
             try {
-                const shown = await waitForBox(this.driver, `the error box ${JSON.stringify(expected)}`);
+                const shown = await this.nextBox(`the error box ${JSON.stringify(expected)}`);
                 if (shown.caption !== ERROR_CAPTION || shown.text !== expected) {
                     problems.push(`error box ${JSON.stringify(shown.caption)}: ${JSON.stringify(shown.text)}, expected ${JSON.stringify(expected)}`);
                 }
-                await pressOk(this.driver);
+                await clickOk(this.driver);
             } catch (error) {
                 problems.push(`no error box ${JSON.stringify(expected)}: ${error.message}`);
                 break;
@@ -415,6 +425,10 @@ export async function runMonkey({ driver, server, plan, note }) {
     const log = [];
     try {
         await start(driver, server);
+        await driver.eval(`(dialog => { window.kvBoxesShown = 0;
+            new MutationObserver((records) => { kvBoxesShown += records.filter((r) => r.oldValue === null).length; })
+                .observe(dialog, { attributes: true, attributeFilter: ["open"], attributeOldValue: true });
+            return true; })(document.getElementById('messagebox'))`);
         const monkey = new Monkey(driver, solver, plan.monkey);
         const begun = Date.now();
         for (let number = 1; number <= plan.monkey.steps; number++) {

@@ -148,10 +148,15 @@ export async function waitForBox(driver, what) {
     return messageBox(driver);
 }
 
-export async function pressOk(driver, how = "click") {
+// A click (or tap) on the box's OK; the next box asked for meanwhile, if any, comes at once.
+export async function clickOk(driver, how = "click") {
     const point = await driver.eval("(r => [r.left + r.width / 2, r.top + r.height / 2])" +
         "(document.getElementById('messagebox-ok').getBoundingClientRect())");
     await driver[how](...point);
+}
+
+export async function pressOk(driver, how = "click") {
+    await clickOk(driver, how);
     await driver.waitFor("!document.getElementById('messagebox').open", "OK to close the box", 5_000);
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a first visit transfers (never run as a test): the site served as a plain static web
 // host serves it (a school's web space: ETag and Last-Modified, no Cache-Control, every body
-// gzipped at level 9), with the four lists beside it, visited once in a fresh headless Chromium
-// until the service worker is installed and controls the page. Every answer is counted, the
-// page's and the worker's alike, per file and in all.
+// gzipped at level 9), with the four lists beside it, visited once in a fresh headless browser
+// (Chromium, or Firefox with --firefox) until the service worker is installed and controls the
+// page. Every answer is counted, the page's and the worker's alike, per file and in all.
 //
-//   node bench/web/first_visit.mjs [SITE_DIR]            the figures
+//   node bench/web/first_visit.mjs [SITE_DIR] [--firefox]  the figures
 //   node bench/web/first_visit.mjs [SITE_DIR] --serve     only the host, until Ctrl+C (for
 //                                                         Lighthouse: the site served compressed)
 import crypto from "node:crypto";
@@ -85,7 +85,7 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 if (serveOnly) {
     console.log(url);
 } else {
-    const browser = await launch("chromium", { lang: "nb-NO" });
+    const browser = await launch(args.includes("--firefox") ? "firefox" : "chromium", { lang: "nb-NO" });
     try {
         await browser.goto(url);
         await browser.waitFor("document.documentElement.dataset.kvotarium === 'ready'", "the window");

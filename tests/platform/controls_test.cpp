@@ -122,6 +122,79 @@ TEST_F(ComboBoxTest, ComposedCharacterCompletesLikeATypedOne) {
     EXPECT_EQ(Changes.size(), 2U);
 }
 
+// Several characters at once, as an input method's commit or as one key's text (dictation,
+// handwriting, a word picked from a keyboard's suggestions), are typed one by one: each either
+// completes or goes in as the field puts a typed character. Taken whole, "mx" before "enn"
+// would begin no entry, and "vi" in "knner" would complete "kvinner" without the v's edit.
+TEST_F(ComboBoxTest, SeveralCharactersAtOnceAreTypedOneByOne) {
+    Box->Items().Add(u"\U0001F600 smil"); // entry 6
+    struct Row {
+        const char* Name;
+        const char16_t* Start; // shown before, nothing highlighted
+        int StartCaret;
+        const char16_t* Inserted;
+        const char16_t* Text; // shown afterwards
+        const char16_t* Highlighted;
+        int Caret;
+        int ItemIndex;
+        std::size_t Changes;
+    };
+    // clang-format off
+    const Row Rows[] = {
+        // k completes "kvinner"; v and i stay in that entry, firing nothing more.
+        {"CompletionThenTheSameEntry",  u"",      0, u"kvi",            u"kvinner", u"nner", 7, 0, 1},
+        // m completes "menn" (the whole entry, caret after it); x begins no entry.
+        {"CompletionMidWayThenDeclined", u"enn",  0, u"mx",             u"mennx",   u"",     5, -1, 2},
+        // v begins no entry ("kvnner") and goes in; i then completes the whole "kvinner".
+        {"DeclinedThenCompletion",      u"knner", 1, u"vi",             u"kvinner", u"",     7, 0, 2},
+        // The pair completes as one character: split, its halves would go in one by one.
+        {"SurrogatePairAsOneCharacter", u"",      0, u"\U0001F600 s",   u"\U0001F600 smil", u"mil", 7, 6, 1},
+    };
+    // clang-format on
+    QLineEdit* Field = QtWidget(Box)->lineEdit();
+    for (const bool AsCommit : {true, false}) {
+        for (const Row& R : Rows) {
+            SCOPED_TRACE(std::string(R.Name) + (AsCommit ? " as a commit" : " as a key's text"));
+            Box->SetText(R.Start);
+            Field->setCursorPosition(R.StartCaret);
+            Changes.clear();
+            if (AsCommit) {
+                QInputMethodEvent Commit;
+                Commit.setCommitString(Q(R.Inserted));
+                QApplication::sendEvent(QtWidget(Box), &Commit);
+            } else {
+                QTest::sendKeyEvent(QTest::Click, QtWidget(Box), Qt::Key_unknown, Q(R.Inserted),
+                                    Qt::NoModifier);
+            }
+            EXPECT_EQ(Box->Text(), Q(R.Text));
+            EXPECT_EQ(Field->selectedText(), Q(R.Highlighted));
+            EXPECT_EQ(Field->cursorPosition(), R.Caret);
+            EXPECT_EQ(Box->ItemIndex(), R.ItemIndex);
+            ASSERT_EQ(Changes.size(), R.Changes);
+            EXPECT_EQ(Changes.back().Text, Q(R.Text));
+        }
+    }
+    // Declined characters go in as the field's own edits, which its undo history keeps: after
+    // "xy" before "enn", Ctrl+Z takes them out again.
+    Box->SetText(u"enn");
+    Field->setCursorPosition(0);
+    QInputMethodEvent Commit;
+    Commit.setCommitString(QStringLiteral("xy"));
+    QApplication::sendEvent(QtWidget(Box), &Commit);
+    ASSERT_EQ(Box->Text(), QStringLiteral("xyenn"));
+    QTest::keyClick(QtWidget(Box), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Box->Text(), QStringLiteral("enn"));
+    // Text with a line break is no typing: the field takes it whole, as it would a paste, in one
+    // edit that completes nothing.
+    Box->SetText(u"");
+    Changes.clear();
+    Commit.setCommitString(QStringLiteral("k\nv"));
+    QApplication::sendEvent(QtWidget(Box), &Commit);
+    EXPECT_EQ(Box->Text(), QStringLiteral("k\nv"));
+    EXPECT_EQ(Box->ItemIndex(), -1);
+    EXPECT_EQ(Changes.size(), 1U);
+}
+
 TEST_F(ComboBoxTest, EveryPickFiresWithTextAndIndexAlreadyUpdated) {
     Box->SetText(u"K");
 

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QSet>
 #include <QTimer>
@@ -105,6 +106,39 @@ TEST_F(WindowTest, ResizingAndMaximisingKeepEveryControlInPlace) {
         EXPECT_EQ(Controls[I]->geometry(), Before[static_cast<std::size_t>(I)])
             << Controls[I]->metaObject()->className();
     }
+}
+
+// An input method's commit of several characters (handwriting, a word from the suggestions) is
+// typed one character at a time, as in the browser: the text is the browser's for the same
+// input (tests/web/text_input.mjs). "enn" begins no entry; Home; m: "menn" is the whole entry,
+// caret after it; x begins no entry: "mennx". Taken whole, "mxenn" would begin no entry.
+TEST_F(WindowTest, AWordCommittedAtOnceIsTypedCharacterByCharacter) {
+    TemporaryWorkingFolder::Write("enhet.txt", "kvinner\r\nmenn\r\n");
+    Start();
+    TComboBox* Box = Form->ComboBox2;
+    Driver.TabInto(Box);
+    Driver.Press(TKey::Backspace);
+    Driver.Type(Box, u"enn");
+    QTest::keyClick(QtWidget(Box), Qt::Key_Home);
+    QInputMethodEvent Commit;
+    Commit.setCommitString(QStringLiteral("mx"));
+    QApplication::sendEvent(QtWidget(Box), &Commit);
+    Driver.Settle();
+    EXPECT_EQ(Driver.TextOf(Box), u"mennx");
+    EXPECT_EQ(Driver.HighlightOf(Box), std::make_pair(5, 5));
+    EXPECT_EQ(Box->ItemIndex(), -1);
+    EXPECT_EQ(Driver.TextOf(Form->Edit1), u", hvor mange mennx gjerning");
+
+    // Dictation of "kvi" into the emptied box: k completes "kvinner", v and i type on in it.
+    Driver.TabInto(Box);
+    Driver.Press(TKey::Backspace);
+    Commit.setCommitString(QStringLiteral("kvi"));
+    QApplication::sendEvent(QtWidget(Box), &Commit);
+    Driver.Settle();
+    EXPECT_EQ(Driver.TextOf(Box), u"kvinner");
+    EXPECT_EQ(Driver.HighlightOf(Box), std::make_pair(3, 7));
+    EXPECT_EQ(Box->ItemIndex(), 0);
+    EXPECT_TRUE(Failures.empty());
 }
 
 TEST_F(WindowTest, OmShowsASmallModalBoxAboutTheProgram) {

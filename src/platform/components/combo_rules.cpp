@@ -63,6 +63,10 @@ bool IsTypedText(std::u16string_view Text) {
     return true;
 }
 
+bool IsOneCharacter(std::u16string_view Text) {
+    return Text.size() == 1 || (Text.size() == 2 && IsPairAt(Text, 0));
+}
+
 int FirstEntryBeginningWith(std::u16string_view Candidate, const TComboEntries& Entries) {
     const std::size_t Length = Candidate.size();
     if (Length == 0) {

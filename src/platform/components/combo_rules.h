@@ -85,6 +85,11 @@ namespace ComboRules {
 // is none of this is a key, not typing: the backend's field handles it.
 bool IsTypedText(std::u16string_view Text);
 
+// Whether Text is one character: one UTF-16 unit, or a surrogate pair. A backend gives one
+// character to TComboBox::UserTyped and lets its field insert it when declined; several at once
+// go to TComboBox::UserTypedText.
+bool IsOneCharacter(std::u16string_view Text);
+
 // A typed character, the text of one key or an input method's commit (IsTypedText).
 TComboOutcome TypeText(const TComboState& Box, std::u16string_view Typed,
                        const TComboEntries& Entries);

@@ -5,6 +5,7 @@
 #include "platform/components/controls.h"
 
 #include "core/exceptions.h"
+#include "core/unicode.h"
 #include "platform/components/peers.h"
 #include "platform/shell/dispatch.h"
 
@@ -177,6 +178,27 @@ bool TComboBox::UserTyped(std::u16string_view Typed) {
     }
     Show(Outcome);
     return true;
+}
+
+void TComboBox::UserTypedText(std::u16string_view Text) {
+    std::size_t At = 0;
+    while (At < Text.size()) {
+        const std::size_t Length = kvotarium::unicode::IsPairAt(Text, At) ? 2 : 1;
+        const std::u16string_view One = Text.substr(At, Length);
+        At += Length;
+        if (!UserTyped(One)) {
+            Peer().Insert(One);
+            UserEdited();
+        }
+    }
+}
+
+void TComboBoxPeer::Insert(std::u16string_view Typed) {
+    const TComboField Now = Field();
+    std::u16string Text = Now.Text;
+    Text.replace(static_cast<std::size_t>(Now.SelStart()),
+                 static_cast<std::size_t>(Now.SelEnd() - Now.SelStart()), Typed);
+    ShowField(TComboField::At(std::move(Text), Now.SelStart() + static_cast<int>(Typed.size())));
 }
 
 void TComboBox::UserBackspace() {

@@ -228,6 +228,14 @@ public:
     // candidate: the backend then lets its text field handle the key as usual (so the field's
     // own undo history keeps the keystroke) and reports an edit through UserEdited.
     bool UserTyped(std::u16string_view Typed);
+    // Several characters inserted at once (dictation, handwriting, an input method's commit of
+    // a word, a composition's result), typed one by one: each character (a surrogate pair as
+    // one) goes to UserTyped, and one that it declines the peer puts in as its field puts a
+    // typed character (TComboBoxPeer::Insert), with UserEdited after it. So "mx" inserted
+    // before "enn" is m, completing "menn", then x: "mennx", as typing the two keys gives,
+    // where the text taken whole would begin no entry. The backend checks the text as typed
+    // text (ComboRules::IsTypedText) first where it could be something else, a line break.
+    void UserTypedText(std::u16string_view Text);
     // Backspace: the peer performs its field's own Backspace (TComboBoxPeer::Backspace).
     void UserBackspace();
     // Delete, paste and cut worked out by the rules and shown through the peer, for a backend

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TFormPeer {
 public:
@@ -63,8 +64,10 @@ public:
 // the text in the list (on Enter, on leaving the field) are off: the rules are the component's.
 //
 // Input to report to the component (TComboBox): a character typed without Ctrl, Alt or Meta, or
-// an input method's plain commit -> UserTyped, which decides what counts as typed text
-// (ComboRules::IsTypedText) and, when it returns false, leaves the key to the field; Backspace
+// an input method's plain commit of one character -> UserTyped, which decides what counts as
+// typed text (ComboRules::IsTypedText) and, when it returns false, leaves the key to the field;
+// typed text of several characters at once (ComboRules::IsOneCharacter says which), as a commit
+// or a key's text -> UserTypedText, which types them one by one through the peer; Backspace
 // without modifiers -> UserBackspace; any other edit of the text by the user that the field makes
 // itself (Delete, paste, cut, undo, redo, Ctrl+Backspace, the context menu) -> UserEdited, after
 // the field has changed; a pick from the list (the mouse, Up/Down and Page Up/Down on the closed
@@ -84,6 +87,12 @@ public:
     // The field's own Backspace, as an edit its undo history keeps: deletes the highlighted part
     // or the character before the caret (a surrogate pair as one).
     virtual void Backspace() = 0;
+    // Puts Typed, a character of TComboBox::UserTypedText that the rules did not complete, in
+    // place of the highlighted part or at the caret, as the field puts a typed character in:
+    // caret after it, nothing highlighted. Reports nothing (the component goes on with
+    // UserEdited). The default shows the new text through Field and ShowField; a backend whose
+    // field can insert it as its own edit, which its undo history keeps, does that instead.
+    virtual void Insert(std::u16string_view Typed);
     // Makes entry Index (-1: none) the list's current row, so the opened list and the arrow
     // keys start from it. Leaves the field's text, highlight and caret as they are.
     virtual void ShowItemIndex(int Index) = 0;

@@ -297,6 +297,13 @@ public:
         FEditingByKey = false;
     }
 
+    // As the field's own insertion, which its undo history keeps (setText would clear it).
+    void Insert(std::u16string_view Typed) override {
+        FEditingByKey = true;
+        lineEdit()->insert(QString::fromUtf16(Typed.data(), static_cast<qsizetype>(Typed.size())));
+        FEditingByKey = false;
+    }
+
     // Keeps Qt's current row equal to the selection, so that the opened list and the arrow
     // keys start from the selected entry. Qt shows a row's text when it becomes current; the
     // text and highlight that the user sees are the component's, so they are put back.
@@ -380,7 +387,7 @@ protected:
 
         // A key's text without Ctrl, Alt or Meta is typing when the rules count it as typed
         // text (UserTyped declines a control character such as Delete's).
-        if (Modifiers == Qt::NoModifier && FBox.UserTyped(Event->text().toStdU16String())) {
+        if (Modifiers == Qt::NoModifier && Type(Event->text().toStdU16String())) {
             Event->accept();
             return;
         }
@@ -390,12 +397,13 @@ protected:
     }
 
     // A character composed with a dead key or an input method (é, for one) arrives as a
-    // commit, not as a key; a plain commit is a typed character like any other.
+    // commit, not as a key; a plain commit is typing like any other, a word committed at once
+    // typing of its characters one by one.
     void inputMethodEvent(QInputMethodEvent* Event) override {
         PublishEntries();
         const bool PlainCommit =
             Event->preeditString().isEmpty() && Event->replacementLength() == 0;
-        if (PlainCommit && FBox.UserTyped(Event->commitString().toStdU16String())) {
+        if (PlainCommit && Type(Event->commitString().toStdU16String())) {
             Event->accept();
             return;
         }
@@ -415,6 +423,21 @@ protected:
 #endif
 
 private:
+    // Text of a key or a plain commit, to the rules. One character that they decline is left
+    // to the field (false), so the field inserts it as usual and reports it through
+    // textEdited; several are typed one by one. Text that is no typing (a line break, a
+    // control character) is the field's as well.
+    bool Type(const std::u16string& Text) {
+        if (ComboRules::IsOneCharacter(Text)) {
+            return FBox.UserTyped(Text);
+        }
+        if (!ComboRules::IsTypedText(Text)) {
+            return false;
+        }
+        FBox.UserTypedText(Text);
+        return true;
+    }
+
     void PublishEntries() {
         if (!FModel->HasUnpublished()) {
             return;

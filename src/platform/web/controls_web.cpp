@@ -185,29 +185,6 @@ public:
     // The page draws only the rows in view, whatever the count.
     bool CanHold(int Count) const override { return Count >= 0; }
 
-    // Text fed to the rules as typed, one character at a time, over the field's highlighted
-    // part: a composition's text (the field shows again what it showed before the
-    // composition), or a longer insertion (dictation, handwriting, a keyboard's ". " for a
-    // double space). Each character completes or goes in as the field would have put it, so
-    // dictating "kvi" is typing k, v and i.
-    void TypeEach(std::u16string_view Text) {
-        std::size_t At = 0;
-        while (At < Text.size()) {
-            const std::size_t Length = kvotarium::unicode::IsPairAt(Text, At) ? 2 : 1;
-            const std::u16string_view One = Text.substr(At, Length);
-            At += Length;
-            if (FBox.UserTyped(One)) {
-                continue;
-            }
-            const TComboField Now = Field();
-            std::u16string Inserted = Now.Text;
-            Inserted.replace(static_cast<std::size_t>(Now.SelStart()),
-                             static_cast<std::size_t>(Now.SelEnd() - Now.SelStart()), One);
-            ShowField(TComboField::At(std::move(Inserted), Now.SelStart() + LengthOf(One)));
-            FBox.UserEdited();
-        }
-    }
-
 private:
     TComboBox& FBox;
     // The current row: the one the list opens at and the closed box's keys and wheel go from.
@@ -293,10 +270,6 @@ TWebComboBox& ComboOf(void* Peer) {
     return PeerOf<TWebComboBox, TComboBoxPeer>(Peer);
 }
 
-bool IsOneCharacter(std::u16string_view Text) {
-    return Text.size() == 1 || (Text.size() == 2 && kvotarium::unicode::IsPairAt(Text, 0));
-}
-
 } // namespace
 
 extern "C" {
@@ -309,13 +282,14 @@ EMSCRIPTEN_KEEPALIVE int kv_combo_before_input(void* Peer, int InputType, const 
         TComboBox& Box = ComboOf(Peer).Box();
         const std::u16string_view Text(Data, static_cast<std::size_t>(Length));
         const bool Inserted = InputType == static_cast<int>(TInputType::InsertText);
-        if (Inserted && IsOneCharacter(Text)) {
+        if (Inserted && ComboRules::IsOneCharacter(Text)) {
             Cancel = Box.UserTyped(Text) ? 1 : 0;
         } else if (Inserted && ComboRules::IsTypedText(Text)) {
-            // Several characters at once: each is typed in turn. Text with a line break or
-            // another control character is no typing; the field takes it as it would a paste.
+            // Several characters at once (dictation, handwriting, a keyboard's ". " for a
+            // double space): each is typed in turn. Text with a line break or another control
+            // character is no typing; the field takes it as it would a paste.
             Cancel = 1;
-            ComboOf(Peer).TypeEach(Text);
+            Box.UserTypedText(Text);
         } else if (InputType == static_cast<int>(TInputType::DeleteBackward)) {
             Cancel = 1;
             Box.UserBackspace();
@@ -329,9 +303,11 @@ EMSCRIPTEN_KEEPALIVE void kv_combo_edited(void* Peer) {
     Dispatch([&] { ComboOf(Peer).Box().UserEdited(); });
 }
 
-// A composition has ended and the field shows again what it showed before it began.
+// A composition has ended and the field shows again what it showed before it began, with
+// what its first edit replaced highlighted: its text is typed over that, one character at a
+// time.
 EMSCRIPTEN_KEEPALIVE void kv_combo_composed(void* Peer, const char16_t* Text, int Length) {
-    Dispatch([&] { ComboOf(Peer).TypeEach({Text, static_cast<std::size_t>(Length)}); });
+    Dispatch([&] { ComboOf(Peer).Box().UserTypedText({Text, static_cast<std::size_t>(Length)}); });
 }
 
 // A key the page's list keys name (Key a ListRules::TListKey, Modifiers its TListModifier

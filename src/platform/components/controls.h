@@ -233,8 +233,9 @@ public:
     // one) goes to UserTyped, and one that it declines the peer puts in as its field puts a
     // typed character (TComboBoxPeer::Insert), with UserEdited after it. So "mx" inserted
     // before "enn" is m, completing "menn", then x: "mennx", as typing the two keys gives,
-    // where the text taken whole would begin no entry. The backend checks the text as typed
-    // text (ComboRules::IsTypedText) first where it could be something else, a line break.
+    // where the text taken whole would begin no entry. A backend whose text may hold a line
+    // break or another control character, which are no typing, checks it with
+    // ComboRules::IsTypedText first.
     void UserTypedText(std::u16string_view Text);
     // Backspace: the peer performs its field's own Backspace (TComboBoxPeer::Backspace).
     void UserBackspace();

@@ -76,6 +76,12 @@ foreach(i RANGE 0 ${last} 2)
         string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" rest "${rest}")
         string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" rest "${rest}")
         string(REGEX REPLACE "\n[ \n]*\n" "\n" rest "${rest}")
+        # A rule's indentation too: whitespace after a line break says nothing in CSS (the
+        # stylesheet has no string that runs on over a line), and it is a twentieth of the
+        # stylesheet's bytes gzipped.
+        if(name MATCHES "\\.css$")
+            string(REGEX REPLACE "\n[ \t]+" "\n" rest "${rest}")
+        endif()
         file(WRITE ${SITE}/${name} "${first}${rest}")
     else()
         file(COPY_FILE ${source} ${SITE}/${name} ONLY_IF_DIFFERENT)

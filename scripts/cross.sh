@@ -25,8 +25,9 @@
 # scripts/packages.txt, the target's architecture for dpkg, the cross compiler, qemu-user-static,
 # and the target's Qt and GoogleTest development packages through Debian multiarch; for windows
 # mingw-w64, Wine, fonts-wine, NSIS and GoogleTest's sources instead; for web Emscripten, node,
-# fonts-wine, librsvg2-bin, GoogleTest's sources, and Chromium, Firefox ESR and WebKitGTK's
-# WebDriver for the browser tests.
+# fonts-wine, librsvg2-bin, the tools that make the site small (fonttools, binaryen, terser,
+# pngquant, zopfli), GoogleTest's sources, and Chromium, Firefox ESR and WebKitGTK's WebDriver
+# for the browser tests.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 

@@ -193,6 +193,17 @@ void TComboBox::UserTypedText(std::u16string_view Text) {
     }
 }
 
+bool TComboBox::UserInserted(std::u16string_view Text) {
+    if (ComboRules::IsOneCharacter(Text)) {
+        return UserTyped(Text);
+    }
+    if (!ComboRules::IsTypedText(Text)) {
+        return false;
+    }
+    UserTypedText(Text);
+    return true;
+}
+
 void TComboBoxPeer::Insert(std::u16string_view Typed) {
     const TComboField Now = Field();
     std::u16string Text = Now.Text;

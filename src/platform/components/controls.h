@@ -237,6 +237,11 @@ public:
     // break or another control character, which are no typing, checks it with
     // ComboRules::IsTypedText first.
     void UserTypedText(std::u16string_view Text);
+    // Text that a key or an input method inserts at once: one character goes to UserTyped,
+    // several typed characters to UserTypedText, and text that is no typing (a line break, a
+    // control character) is declined. Returns true when the box took the text; false leaves
+    // it to the field, which inserts it and reports it through UserEdited.
+    bool UserInserted(std::u16string_view Text);
     // Backspace: the peer performs its field's own Backspace (TComboBoxPeer::Backspace).
     void UserBackspace();
     // Delete, paste and cut worked out by the rules and shown through the peer, for a backend

@@ -13,8 +13,8 @@
 // - closed box: Up and Page Up pick the entry before the current row, Down and Page Down the
 //   one after it (from no row, Down picks the first); at either end nothing is picked. F4
 //   (without modifiers) and Alt+Down or Alt+Up open the list at the current row. Return is
-//   taken and does nothing. Home and End are the field's (the caret moves); so is every key
-//   with Ctrl held;
+//   taken and does nothing. Home and End are the field's (the caret moves); so is every other
+//   key with Ctrl held;
 // - open list: Up and Down move its row by one, Page Up and Page Down by the rows it shows
 //   less one (at least one), Home and End to the first and last entry; from no row each of
 //   them goes to the first; the row stays within the list. Return closes the list and picks

@@ -63,11 +63,11 @@ public:
 // An editable drop-down box. Its native completion, insert-on-Enter, sorting and any lookup of
 // the text in the list (on Enter, on leaving the field) are off: the rules are the component's.
 //
-// Input to report to the component (TComboBox): a character typed without Ctrl, Alt or Meta, or
-// an input method's plain commit of one character -> UserTyped, which decides what counts as
-// typed text (ComboRules::IsTypedText) and, when it returns false, leaves the key to the field;
-// typed text of several characters at once (ComboRules::IsOneCharacter says which), as a commit
-// or a key's text -> UserTypedText, which types them one by one through the peer; Backspace
+// Input to report to the component (TComboBox): the text of a key typed without Ctrl, Alt or
+// Meta, or an input method's plain commit -> UserInserted, which gives one character to
+// UserTyped and several to UserTypedText (typing them one by one through the peer), and which
+// leaves the key to the field when it returns false (no completion, or no typed text:
+// ComboRules::IsTypedText); Backspace
 // without modifiers -> UserBackspace; any other edit of the text by the user that the field makes
 // itself (Delete, paste, cut, undo, redo, Ctrl+Backspace, the context menu) -> UserEdited, after
 // the field has changed; a pick from the list (the mouse, Up/Down and Page Up/Down on the closed

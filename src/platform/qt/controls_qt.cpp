@@ -428,14 +428,7 @@ private:
     // textEdited; several are typed one by one. Text that is no typing (a line break, a
     // control character) is the field's as well.
     bool Type(const std::u16string& Text) {
-        if (ComboRules::IsOneCharacter(Text)) {
-            return FBox.UserTyped(Text);
-        }
-        if (!ComboRules::IsTypedText(Text)) {
-            return false;
-        }
-        FBox.UserTypedText(Text);
-        return true;
+        return FBox.UserInserted(Text);
     }
 
     void PublishEntries() {

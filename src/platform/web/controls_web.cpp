@@ -2,13 +2,13 @@
 // The controls' peers on the page: each component's native control is a set of elements made by
 // library_controls.js (PAGE.md says which), known here by a handle.
 //
-// Here: the peers (TComboBoxPeer, TEditPeer, TMemoPeer, TButtonPeer); the box's current row
-// and its wheel's turn short of a notch; the page's listeners, which come back through the
-// kv_... functions at the end, each inside Dispatch, and only ever call the component's User...
-// functions. The box's rules: its typing (combo_rules.h, through TComboBox) and its list's keys,
-// wheel and clicks (list_rules.h, applied here). On the page: the elements, whether a list is
-// open and its highlighted row, the rows it shows, and the mapping of each DOM event to one
-// call here.
+// Here: the peers (TComboBoxPeer, TEditPeer, TMemoPeer, TButtonPeer); the box's wheel's turn
+// short of a notch (its current row is the component's ItemIndex); the page's listeners, which
+// come back through the kv_... functions at the end, each inside Dispatch, and only ever call
+// the component's User... functions. The box's rules: its typing (combo_rules.h, through
+// TComboBox) and its list's keys, wheel and clicks (list_rules.h, applied here). On the page:
+// the elements, whether a list is open and its highlighted row, the rows it shows, and the
+// mapping of each DOM event to one call here.
 #include "core/unicode.h"
 #include "platform/components/combo_rules.h"
 #include "platform/components/list_rules.h"
@@ -56,7 +56,9 @@ namespace {
 std::u16string TextOf(int Handle) {
     char16_t* Text = nullptr;
     const int Length = kv_control_text(Handle, &Text);
-    std::u16string Copy(Text, static_cast<std::size_t>(Length));
+    std::u16string Copy = Text != nullptr && Length > 0
+                              ? std::u16string(Text, static_cast<std::size_t>(Length))
+                              : std::u16string();
     std::free(Text);
     return Copy;
 }
@@ -118,7 +120,7 @@ public:
     // The list as the page has it (Open, and the open list's row and the rows it shows), with
     // the current row and the entries, which are the component's.
     ListRules::TListView View(bool Open, int ListRow, int Shown) const {
-        return {Open, Open ? ListRow : FRow, FBox.Items().Count(), Shown};
+        return {Open, Open ? ListRow : FBox.ItemIndex(), FBox.Items().Count(), Shown};
     }
 
     ListRules::TWheelTurn& WheelTurn() { return FWheel; }
@@ -175,10 +177,7 @@ public:
         kv_combo_delete(Handle(), Start, End);
     }
 
-    void ShowItemIndex(int Index) override {
-        FRow = Index;
-        kv_combo_row(Handle(), Index);
-    }
+    void ShowItemIndex(int Index) override { kv_combo_row(Handle(), Index); }
 
     void EntriesAdded() override { kv_combo_entries_added(Handle()); }
 
@@ -187,8 +186,6 @@ public:
 
 private:
     TComboBox& FBox;
-    // The current row: the one the list opens at and the closed box's keys and wheel go from.
-    int FRow = -1;
     ListRules::TWheelTurn FWheel;
 };
 
@@ -281,15 +278,10 @@ EMSCRIPTEN_KEEPALIVE int kv_combo_before_input(void* Peer, int InputType, const 
     Dispatch([&] {
         TComboBox& Box = ComboOf(Peer).Box();
         const std::u16string_view Text(Data, static_cast<std::size_t>(Length));
-        const bool Inserted = InputType == static_cast<int>(TInputType::InsertText);
-        if (Inserted && ComboRules::IsOneCharacter(Text)) {
-            Cancel = Box.UserTyped(Text) ? 1 : 0;
-        } else if (Inserted && ComboRules::IsTypedText(Text)) {
-            // Several characters at once (dictation, handwriting, a keyboard's ". " for a
-            // double space): each is typed in turn. Text with a line break or another control
-            // character is no typing; the field takes it as it would a paste.
-            Cancel = 1;
-            Box.UserTypedText(Text);
+        if (InputType == static_cast<int>(TInputType::InsertText)) {
+            // One character, or several at once (dictation, handwriting, a keyboard's ". "
+            // for a double space); text that is no typing the field takes as it would a paste.
+            Cancel = Box.UserInserted(Text) ? 1 : 0;
         } else if (InputType == static_cast<int>(TInputType::DeleteBackward)) {
             Cancel = 1;
             Box.UserBackspace();

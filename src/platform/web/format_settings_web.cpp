@@ -8,7 +8,7 @@
 
 extern "C" {
 // library_shell.js: writes at most Capacity UTF-16 units of the decimal symbol into Buffer
-// and returns how many it wrote; 0 when the page cannot tell.
+// and returns how many it wrote; 0 or -1 when the page cannot tell.
 int kv_shell_decimal_symbol(char16_t* Buffer, int Capacity);
 }
 

@@ -538,11 +538,16 @@ mergeInto(LibraryManager.library, {
             }
         },
 
+        // Written only when it changes: the list draws at every scroll.
         activeDescendant: function (control) {
             var option = control.open && control.rows.get(control.listRow);
+            var id = option && option.id ? option.id : null;
             [control.field, control.list].forEach(function (element) {
-                if (option && option.id) {
-                    element.setAttribute("aria-activedescendant", option.id);
+                if (element.getAttribute("aria-activedescendant") === id) {
+                    return;
+                }
+                if (id) {
+                    element.setAttribute("aria-activedescendant", id);
                 } else {
                     element.removeAttribute("aria-activedescendant");
                 }
@@ -855,8 +860,9 @@ mergeInto(LibraryManager.library, {
         if (control.kind === KvSeam.ControlKind.Memo) {
             text = text.replace(/\r?\n/g, "\r\n");
         }
-        HEAP32[out >> 2] = KvText.allocate(text);
-        return text.length;
+        var pointer = KvText.allocate(text);
+        HEAP32[out >> 2] = pointer;
+        return pointer ? text.length : 0;
     },
 
     kv_control_set_text__deps: ["$KvPage"],

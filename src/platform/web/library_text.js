@@ -39,9 +39,13 @@ mergeInto(LibraryManager.library, {
             return text.length;
         },
 
-        // Text in memory the caller frees (with a terminator besides, for a caller's debugger).
+        // Text in memory the caller frees (with a terminator besides, for a caller's debugger);
+        // 0 when the memory cannot grow to hold it.
         allocate: function (text) {
             var pointer = _malloc(text.length * 2 + 2);
+            if (!pointer) {
+                return 0;
+            }
             var base = pointer >> 1;
             for (var unit = 0; unit < text.length; unit++) {
                 HEAPU16[base + unit] = text.charCodeAt(unit);
@@ -50,11 +54,12 @@ mergeInto(LibraryManager.library, {
             return pointer;
         },
 
-        // Call(pointer, length) with Text in memory for the length of the call.
+        // Call(pointer, length) with Text in memory for the length of the call; (0, 0) when
+        // there is no memory for it.
         withText: function (text, call) {
             var pointer = KvText.allocate(text);
             try {
-                return call(pointer, text.length);
+                return call(pointer, pointer ? text.length : 0);
             } finally {
                 _free(pointer);
             }

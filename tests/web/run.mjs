@@ -22,6 +22,7 @@ import { LIST_NAMES, startServer } from "./server.mjs";
 import { ENGINE_CHECKS } from "./engine_checks.mjs";
 import { SCENARIOS } from "./scenarios.mjs";
 import { TOUCH_SCENARIOS } from "./touch.mjs";
+import { LETTER_SCENARIOS } from "./letters.mjs";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SCENARIO_TIMEOUT_MS = 180_000;
@@ -130,7 +131,7 @@ async function runScenario(scenario_, options, artifacts) {
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     let scenarios = [...(options.pageScenarios ? [] : ENGINE_CHECKS),
-        ...(options.engineChecks ? [] : [...SCENARIOS, ...TOUCH_SCENARIOS])];
+        ...(options.engineChecks ? [] : [...SCENARIOS, ...TOUCH_SCENARIOS, ...LETTER_SCENARIOS])];
     scenarios = scenarios.filter((scenario) => !scenario.engines || scenario.engines.includes(options.engine));
     if (options.list) {
         for (const scenario of scenarios) console.log(scenario.name);

@@ -3,10 +3,14 @@
 example of the README, and its error box for a zero time amount.
 
 Usage: python3 docs/make_screenshot_windows.py [--build build/windows] [--out PNG PNG]
+                                                [--letters PNG]
 
   docs/screenshot-windows.png         the window with the example
   docs/screenshot-windows-error.png   the same window with the box "Floating point division by
                                       zero." in front of it
+  --letters docs/letters/windows.png  instead, the window with the entries "Åsane-elever" and
+                                      "åpner Øya-æsker", the marks on capitals that a field may
+                                      cut, as Windows draws them (what the page is held against)
 
 The program runs on a Wine desktop of its own (tests/e2e/wineharness.py: Xvfb, openbox, a
 Norwegian keyboard, the prefix wine-e2e of the build folder with Wine's Tahoma) in a fresh
@@ -42,16 +46,58 @@ def fill_example(app):
     app.click("Edit2")
 
 
+def fill_letters(app):
+    """1 Åsane-elever åpner Øya-æsker i løpet av 1 år; hvor mange ... 2 år."""
+    app.pick("ComboBox1", "1")
+    app.pick("ComboBox2", downs=1)
+    app.pick("ComboBox6", downs=1)
+    app.pick("ComboBox3", "1")
+    app.pick("ComboBox4", downs=1)
+    app.pick("ComboBox5", "2")
+    app.click("Edit2")
+
+
+def letters_picture(build, program, probe, png):
+    work = tempfile.mkdtemp(prefix="kv-screenshot-windows-")
+    folder = os.path.join(work, "lists")
+    os.mkdir(folder)
+    state = os.path.join(work, "desktop.json")
+    try:
+        write_lists(folder, ["1", "2"])
+        for name, entry in (("enhet.txt", "Åsane-elever"), ("gjerning.txt", "åpner Øya-æsker")):
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write((entry + "\r\n").encode("cp1252"))
+        wineharness.desktop_up(wine_command(build), probe, os.path.join(build, "wine-e2e"),
+                               state)
+        with wineharness.WineDesktop(state, probe) as desktop, \
+                wineharness.WineProgram(desktop, program, folder, "nb_NO.UTF-8") as app:
+            window = str(app.wait_main_window()["x11"])
+            fill_letters(app)
+            time.sleep(0.5)  # let the last paint finish
+            desktop.display.screenshot(window, png)
+            code = app.close()
+            if code != 0:
+                raise SystemExit(f"the program ended with {code}")
+    finally:
+        wineharness.desktop_down(state)
+        shutil.rmtree(work, ignore_errors=True)
+    print(png)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "windows"))
     parser.add_argument("--out", nargs=2, default=[
         os.path.join(DOCS, "screenshot-windows.png"),
         os.path.join(DOCS, "screenshot-windows-error.png")])
+    parser.add_argument("--letters", metavar="PNG")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     program = find(build, "kvotarium.exe")
     probe = find(build, "winprobe.exe")
+    if args.letters:
+        letters_picture(build, program, probe, os.path.abspath(args.letters))
+        return
     window_png, error_png = (os.path.abspath(p) for p in args.out)
 
     work = tempfile.mkdtemp(prefix="kv-screenshot-windows-")

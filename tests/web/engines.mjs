@@ -11,7 +11,8 @@
 //   wheel(x, y, dy), setViewport({width, height}), screenshot(path), close(); Chromium also
 //   has cdp(method, params), softKeyboard(text), compose(parts, committed), axNode(id) and
 //   reload().
-// touch: true (an iPad in portrait) or {width, height, mobileViewport}: a touch screen, whose
+// touch: true (an iPad in portrait) or {width, height, mobileViewport, deviceScaleFactor}: a
+// touch screen (by default two device pixels a CSS pixel in Chromium, one in Firefox), whose
 // primary pointer is coarse. Chromium emulates the device (a mobile viewport, touch events);
 // Firefox gets the preferences for it, and a mobile viewport (the page's <meta viewport>) only
 // when mobileViewport is set, since Firefox then cannot be resized and is never narrower than
@@ -235,7 +236,7 @@ async function launchPuppeteer(engine, options) {
     let cdp = null;
     // Chromium's device: a mobile viewport at twice the pixels, with touch (and so a coarse
     // pointer); setViewport keeps it, as a turned screen does.
-    const emulated = (size) => ({ width: size.width, height: size.height, deviceScaleFactor: 2,
+    const emulated = (size) => ({ width: size.width, height: size.height, deviceScaleFactor: device.deviceScaleFactor ?? 2,
         isMobile: true, hasTouch: true });
     if (engine === "chromium") {
         cdp = await page.createCDPSession();
@@ -246,7 +247,10 @@ async function launchPuppeteer(engine, options) {
         }
     }
     if (!device) await page.setViewport(viewport);
-    else if (engine === "firefox" && !device.mobileViewport) await page.setViewport({ width: device.width, height: device.height });
+    else if (engine === "firefox" && !device.mobileViewport) {
+        await page.setViewport({ width: device.width, height: device.height,
+            deviceScaleFactor: device.deviceScaleFactor ?? 1 });
+    }
 
     const modifierBits = { Alt: 1, Control: 2, Meta: 4, Shift: 8 };
     async function cdpTypeCharacter(character) {
@@ -529,6 +533,12 @@ async function launchWebKit(options) {
         // The page's language comes from the locale, which the browser takes from the
         // environment: LANGUAGE would outrank it, so it goes.
         const env = { ...process.env, DISPLAY: xvfb.display, LANG: locale, LC_ALL: locale };
+        // A screen of more device pixels: GTK scales the whole window by a whole number.
+        const scale = viewport?.deviceScaleFactor ?? 1;
+        if (scale !== 1) {
+            if (!Number.isInteger(scale)) throw new Error(`WebKitGTK scales by whole numbers, not ${scale}`);
+            env.GDK_SCALE = String(scale);
+        }
         delete env.LANGUAGE;
         delete env.WAYLAND_DISPLAY;
         driverProcess = startProcess(found.driver, [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });

@@ -38,8 +38,10 @@ const LISTS = {
 
 const BOXES = ["ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "ComboBox4", "ComboBox5"];
 const EDITS = ["Edit1", "Edit3", "Edit2"];
-// A pixel counts as ink where it differs this much from the field's background in some channel.
-const INK = 96;
+// A pixel counts as ink where it differs from the background by this share of the text's own
+// contrast (its farthest pixel's): a field's grey and the reference's white then count the same
+// antialiased edge alike.
+const INK = 0.4;
 
 // In the page: each element's text, the device pixels of the box that clips it, where its text
 // starts, and a reference of the same text beside the window with the columns of each character.
@@ -54,7 +56,10 @@ const MEASURE = `(async (ids, characters) => {
     document.body.append(holder);
     const ratio = devicePixelRatio;
     const form = document.getElementById("form").getBoundingClientRect();
-    let top = Math.max(form.bottom, ...ids.map((id) => document.getElementById(id).getBoundingClientRect().bottom)) + 8;
+    // Below everything shown, the message box (in the top layer, over anything) among it.
+    const dialog = document.getElementById("messagebox");
+    let top = Math.max(form.bottom, dialog.open ? dialog.getBoundingClientRect().bottom : 0,
+        ...ids.map((id) => document.getElementById(id).getBoundingClientRect().bottom)) + 8;
     const measured = [];
     for (const id of ids) {
         const element = document.getElementById(id);
@@ -68,7 +73,7 @@ const MEASURE = `(async (ids, characters) => {
         const box = id === "messagebox-text";
         const rect = element.getBoundingClientRect();
         const px = (name) => parseFloat(style[name]) || 0;
-        const line = parseFloat(style.lineHeight);
+        const line = parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.2;
         const clip = { left: rect.left + px("borderLeftWidth"), top: rect.top + px("borderTopWidth"),
             right: rect.right - px("borderRightWidth"), bottom: rect.bottom - px("borderBottomWidth") };
         if (block) clip.top += px("paddingTop") + line;
@@ -81,7 +86,7 @@ const MEASURE = `(async (ids, characters) => {
         reference.style.cssText = "position: absolute; left: 8px; padding: 1em 0; margin: 0; border: 0; " +
             "background: Canvas; color: CanvasText; white-space: " + (block ? "pre-wrap" : "pre");
         if (box) reference.style.lineHeight = style.lineHeight;
-        for (const name of ["fontFamily", "fontSize", "fontWeight", "fontStyle", "fontStretch", "letterSpacing", "overflowWrap"]) {
+        for (const name of ["fontFamily", "fontSize", "fontWeight", "fontStyle", "fontStretch", "letterSpacing", "overflowWrap", "fontKerning", "textRendering", "fontFeatureSettings", "fontVariantLigatures"]) {
             reference.style[name] = style[name];
         }
         if (!box) reference.style.lineHeight = block ? style.lineHeight : "2";
@@ -110,10 +115,9 @@ const MEASURE = `(async (ids, characters) => {
                 columns.push({ character, from: r.left - start, to: r.right - start });
             });
         }
-        const textStart = clip.left + px("paddingLeft") - (element.scrollLeft || 0);
         const device = (r) => ({ left: Math.round(r.left * ratio), top: Math.round(r.top * ratio),
             right: Math.round(r.right * ratio), bottom: Math.round(r.bottom * ratio) });
-        measured.push({ id, text, block, ratio, clip: device(clip), textStart: textStart * ratio,
+        measured.push({ id, text, block, ratio, clip: device(clip),
             reference: device(area), referenceStart: start * ratio,
             columns: columns.map((c) => ({ ...c, from: c.from * ratio, to: c.to * ratio })) });
     }
@@ -132,17 +136,40 @@ function background(image, box) {
     return [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0].split(",").map(Number);
 }
 
+// The leftmost column with ink in a box (its right edge when none).
+function firstInkColumn(image, box) {
+    const { away, contrast } = inkOf(image, box);
+    for (let x = Math.max(0, box.left); x < Math.min(image.width, box.right); x++) {
+        for (let y = Math.max(0, box.top); y < Math.min(image.height, box.bottom); y++) {
+            if (contrast > 0 && away(x, y) >= INK * contrast) return x;
+        }
+    }
+    return box.right;
+}
+
+// How far a pixel of a box lies from its background, and the farthest (the text's contrast).
+function inkOf(image, box) {
+    const ground = background(image, box);
+    const away = (x, y) => Math.max(...pixel(image, x, y).map((value, i) => Math.abs(value - ground[i])));
+    let contrast = 0;
+    for (let y = Math.max(0, box.top); y < Math.min(image.height, box.bottom); y++) {
+        for (let x = Math.max(0, box.left); x < Math.min(image.width, box.right); x++) contrast = Math.max(contrast, away(x, y));
+    }
+    return { away, contrast };
+}
+
 // The first and last rows with ink in the columns [from, to) of a box; null when none.
 function inkRows(image, box, from, to) {
-    const ground = background(image, box);
+    const { away, contrast } = inkOf(image, box);
     const left = Math.max(box.left, Math.floor(from));
     const right = Math.min(box.right, Math.ceil(to));
+    const top = Math.max(0, box.top);
+    const bottom = Math.min(image.height, box.bottom);
     let first = null;
     let last = null;
-    for (let y = Math.max(0, box.top); y < Math.min(image.height, box.bottom); y++) {
+    for (let y = top; y < bottom; y++) {
         for (let x = left; x < right; x++) {
-            const colour = pixel(image, x, y);
-            if (colour.some((value, i) => Math.abs(value - ground[i]) >= INK)) {
+            if (contrast > 0 && away(x, y) >= INK * contrast) {
                 first ??= y;
                 last = y;
                 break;
@@ -161,9 +188,14 @@ function compare(image, measured) {
                 inkRows(image, m.reference, m.reference.left, m.reference.right)]);
             continue;
         }
+        // Where the field's text starts is read off its ink, as the reference's is: an engine
+        // may place it a few pixels from where its padding says (Firefox on a touch screen).
+        // (Past the clip's first CSS pixel, where a neighbouring border's antialiasing may lie.)
+        const inner = { ...m.clip, left: m.clip.left + Math.ceil(m.ratio) };
+        const shift = firstInkColumn(image, inner) - firstInkColumn(image, m.reference);
         for (const column of m.columns) {
-            const from = m.textStart + column.from;
-            const to = m.textStart + column.to;
+            const from = m.referenceStart + column.from + shift;
+            const to = m.referenceStart + column.to + shift;
             // A character the field shows only in part, past its right edge, is not judged.
             if (to > m.clip.right - 1) continue;
             rows.push([m.id, column.character, inkRows(image, m.clip, from, to),
@@ -181,6 +213,12 @@ async function photograph(driver, ids, what) {
         const image = readPng(file);
         return compare(image, measured).map((row) => [what, ...row]);
     } finally {
+        // KVOTARIUM_LETTERS_SHOTS=<folder> keeps each photograph, to look at what was measured.
+        const keep = process.env.KVOTARIUM_LETTERS_SHOTS;
+        if (keep) {
+            fs.mkdirSync(keep, { recursive: true });
+            fs.copyFileSync(file, path.join(keep, `${driver.engine}-${what}-${ids[0]}-${Date.now()}.png`));
+        }
         fs.rmSync(path.dirname(file), { recursive: true, force: true });
     }
 }
@@ -205,9 +243,10 @@ async function lettersWhole({ driver, server, note }, touch) {
             await pickWithKeys(driver, name);
         }
     }
-    // The answer from the first entries; no field focused, so that no text is highlighted.
+    // The answer from the first entries; no field focused, so that no text is highlighted: a
+    // click (or tap) on the page below the window.
     await driver.waitFor("document.getElementById('Edit2').value !== ''", "the answer", 5_000);
-    await driver.eval("document.activeElement?.blur()");
+    await driver[how](...await driver.eval("[4, innerHeight - 4]"));
     await settle(driver);
     const rows = await photograph(driver, [...BOXES, ...EDITS, "Memo1"], "window");
     if (touch) {
@@ -242,7 +281,7 @@ async function lettersWhole({ driver, server, note }, touch) {
         const label = `${what} ${id} ${character}`;
         if (!outside) problems.push(`${label}: no ink in the reference`);
         else if (!field) problems.push(`${label}: no ink in the field (${outside.height} px outside)`);
-        else if (field.height < outside.height - allowance(what, ratio)) problems.push(`${label}: ${field.height} px of ink in the field, ${outside.height} px outside`);
+        else if (field.height < outside.height - allowance(what, ratio)) problems.push(`${label}: ${field.height} px of ink in the field (rows ${field.first}-${field.last}), ${outside.height} px outside (${outside.first}-${outside.last})`);
     }
     for (const character of CHARACTERS) {
         if (!seen.has(character)) problems.push(`${character}: shown in no field`);
@@ -254,15 +293,10 @@ async function lettersWhole({ driver, server, note }, touch) {
 const scenario = (name, options) => ({ name, lists: LISTS, timeoutMs: 240_000, ...options,
     run: (context) => lettersWhole(context, !!options.touch) });
 
-// Chromium and Firefox with a mouse at three pixel ratios, and Chromium's touch screen (an iPad
-// in portrait, two device pixels a CSS pixel). WebKitGTK (its driver sets no pixel ratio) and
-// Firefox's touch screen draw a field's text at another fraction of a pixel than the reference,
-// so that a thin accent's antialiasing falls on either side of the ink's threshold: their rows
-// need a measure that does not hang on that, and are not judged here yet.
-const MOUSE = ["chromium", "firefox"];
-export const LETTER_SCENARIOS = [
-    scenario("letters_whole_1x", { engines: MOUSE, viewport: { width: 800, height: 900, deviceScaleFactor: 1 } }),
-    scenario("letters_whole_2x", { engines: MOUSE, viewport: { width: 800, height: 900, deviceScaleFactor: 2 } }),
-    scenario("letters_whole_3x", { engines: MOUSE, viewport: { width: 800, height: 900, deviceScaleFactor: 3 } }),
-    scenario("letters_whole_touch", { engines: ["chromium"], touch: true }),
-];
+// Three pixel ratios with a mouse in every engine (WebKitGTK's through GTK's scale), and on an
+// iPad's touch screen in portrait in Chromium and Firefox (WebKitGTK emulates no touch).
+const mouse = (ratio) => scenario(`letters_whole_${ratio}x`,
+    { viewport: { width: 800, height: 900, deviceScaleFactor: ratio } });
+const touch = (ratio) => scenario(`letters_whole_touch_${ratio}x`,
+    { engines: ["chromium", "firefox"], touch: { width: 820, height: 1180, deviceScaleFactor: ratio } });
+export const LETTER_SCENARIOS = [1, 2, 3].flatMap((ratio) => [mouse(ratio), touch(ratio)]);

@@ -74,11 +74,10 @@ std::string ShowFault(TListSetFault Fault) {
     return Index < std::size(Names) ? Names[Index] : "fault " + std::to_string(Index);
 }
 
-// A set that no row decodes to, to see that a fault leaves the caller's set alone.
+// A set that no row decodes to, every file held, to see that a fault leaves the caller's set
+// alone.
 TListSet Sentinel() {
-    TListSet Set;
-    Set.Files[1] = "sentinel";
-    return Set;
+    return {{"sentinel 0", "sentinel 1", "sentinel 2", "sentinel 3"}};
 }
 
 // --- Decoding: every fault, and where each rule's boundary lies --------------------------------

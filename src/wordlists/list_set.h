@@ -6,8 +6,8 @@
 // the file that a typed text makes.
 //
 // Does not: compress or encode the bytes for a link (the page deflates them and writes them in
-// base64url), nor decode a list's bytes (DecodeWordList does that, when the program loads the
-// files that WriteListSet wrote).
+// base64url), nor read a list's bytes by rules of its own: ListText asks DecodeWordList, as the
+// program does when it loads the files that WriteListSet wrote.
 //
 // The bytes, version 1:
 //   version  one byte, ListSetVersion (01)

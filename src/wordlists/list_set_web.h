@@ -19,9 +19,13 @@
 // Faults: TListSetFault's values, which the page has by name as KvSeam.ListSetFault (seam.cmake
 // reads list_set.h); ListSetFaultText's Norwegian sentence for each through kv_list_fault_text.
 
+namespace kvotarium::wordlists {
+
 // kv_list_set_install's answer for a good set that was not wholly written: a file step failed
 // (EInOutError) or memory ran out, and the folder may hold some of the set's files.
 inline constexpr int ListSetNotWritten = -1;
+
+} // namespace kvotarium::wordlists
 
 extern "C" {
 

@@ -54,10 +54,10 @@ TListSetFault ParseListSet(std::string_view Bytes, TFileViews& Files) {
             if (At == Bytes.size()) {
                 return TListSetFault::CutShort;
             }
-            const Byte Part = static_cast<Byte>(Bytes[At++]);
-            Length |= static_cast<std::uint32_t>(Part & 0x7F) << (7 * Count);
-            if ((Part & 0x80) == 0) {
-                if (Part == 0 && Count > 0) {
+            const Byte Group = static_cast<Byte>(Bytes[At++]);
+            Length |= static_cast<std::uint32_t>(Group & 0x7F) << (7 * Count);
+            if ((Group & 0x80) == 0) {
+                if (Group == 0 && Count > 0) {
                     return TListSetFault::BadLength;
                 }
                 break;

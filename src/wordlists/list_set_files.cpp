@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A list set's files on disk: the POSIX seam's part of list_set.h, beside list_files.cpp.
+// A list set's files on disk: the POSIX seam's share of list_set.h, beside list_files.cpp.
 
 #include "wordlists/list_files.h"
 #include "wordlists/list_set.h"

@@ -320,7 +320,7 @@ stage_fuzz() {
     kv_sanitize_build
     kv_sanitizer_env
     # As many targets at a time as there are cores.
-    for target in str_to_float float_to_str decode_word_list solve_proportion; do
+    for target in str_to_float float_to_str decode_word_list list_set solve_proportion; do
         if [ "${#pids[@]}" -ge "$(nproc)" ]; then
             wait "${pids[0]}" || failed=1
             pids=("${pids[@]:1}")

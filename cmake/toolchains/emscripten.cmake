@@ -21,13 +21,16 @@ set(KVOTARIUM_EMSCRIPTEN_ROOT /usr/share/emscripten CACHE PATH "Emscripten's ins
 include(${KVOTARIUM_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 
 # Exceptions, at compile and link: by default em++ compiles every throw as the end of the
-# program. Memory grows on demand: the tests' tables need more than the first 16 MiB. The run
+# program. WebAssembly's own (-fwasm-exceptions), which every engine the page supports has
+# (Chrome 95, Firefox 100, Safari 15.2), rather than Emscripten's emulation in JavaScript, whose
+# wrapper around every call that may throw cost the site's first visit 3.4 KB gzipped (2.1 KB of
+# WebAssembly, 1.3 KB of script). Memory grows on demand: the tests' tables need more than the first 16 MiB. The run
 # time of a test ends when main returns, so that C's output is flushed and the exit code is
 # main's; the program itself keeps it (src/app/CMakeLists.txt), for main returns into the
 # browser's event loop.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_C_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+set(CMAKE_C_FLAGS_INIT "-fwasm-exceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")
 
 # The link runs Emscripten's JavaScript optimiser under node, which needs the module acorn:
 # Debian puts it in /usr/share/nodejs, where Debian's own node looks and another node does not.

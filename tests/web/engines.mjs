@@ -346,6 +346,15 @@ async function launchPuppeteer(engine, options) {
                 await page.mouse.wheel({ deltaY: dy });
             })());
         },
+        // Files picked in the file field matched by the selector (puppeteer's uploadFile: CDP's
+        // DOM.setFileInputFiles, BiDi's input.setFiles), as the system's picker hands them over.
+        async upload(selector, paths) {
+            await within(STEP_TIMEOUT_MS, `picking ${paths.length} files`, (async () => {
+                const field = await page.$(selector);
+                if (!field) throw new Error(`no element ${selector}`);
+                await field.uploadFile(...paths);
+            })());
+        },
         async setViewport(size) {
             if (device?.mobileViewport && engine === "firefox") {
                 throw new Error("Firefox with a mobile viewport keeps the size it started with");
@@ -355,6 +364,13 @@ async function launchPuppeteer(engine, options) {
         },
         async screenshot(file) {
             await within(STEP_TIMEOUT_MS, "a screenshot", page.screenshot({ path: file }));
+        },
+        async elementScreenshot(selector, file) {
+            await within(STEP_TIMEOUT_MS, `a screenshot of ${selector}`, (async () => {
+                const found = await page.$(selector);
+                if (!found) throw new Error(`no element ${selector}`);
+                await found.screenshot({ path: file });
+            })());
         },
         async close() {
             const process_ = browser.process();
@@ -392,6 +408,16 @@ async function launchPuppeteer(engine, options) {
                             selectionStart: part.length, selectionEnd: part.length });
                     }
                     await cdp.send("Input.insertText", { text: committed });
+                })());
+            },
+            // Files dragged from the system and dropped at a point: the browser's own drag
+            // events, trusted, with the files in their data only at the drop.
+            async dropFiles(x, y, files) {
+                await within(STEP_TIMEOUT_MS, "a drop of files", (async () => {
+                    const data = { items: [], files, dragOperationsMask: 1 };
+                    for (const type of ["dragEnter", "dragOver", "drop"]) {
+                        await cdp.send("Input.dispatchDragEvent", { type, x, y, data });
+                    }
                 })());
             },
             // The accessibility node of the element with this id: its role, name and
@@ -653,8 +679,19 @@ function makeWebDriverDriver(client, lang, shutdown) {
             await perform("the wheel", [{ type: "wheel", id: "wheel", actions: [{ type: "scroll",
                 x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY: dy, origin: "viewport" }] }]);
         },
+        // WebDriver's Element Send Keys on a file field: the paths, one a line.
+        async upload(selector, paths) {
+            const found = await client.command("POST", "/element", { using: "css selector", value: selector });
+            const id = found["element-6066-11e4-a52e-4f735466cecf"];
+            await client.command("POST", `/element/${id}/value`, { text: paths.join("\n") });
+        },
         async screenshot(file) {
             const data = await client.command("GET", "/screenshot");
+            fs.writeFileSync(file, Buffer.from(data, "base64"));
+        },
+        async elementScreenshot(selector, file) {
+            const found = await client.command("POST", "/element", { using: "css selector", value: selector });
+            const data = await client.command("GET", `/element/${found["element-6066-11e4-a52e-4f735466cecf"]}/screenshot`);
             fs.writeFileSync(file, Buffer.from(data, "base64"));
         },
         async close() {

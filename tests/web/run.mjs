@@ -23,6 +23,7 @@ import { ENGINE_CHECKS } from "./engine_checks.mjs";
 import { SCENARIOS } from "./scenarios.mjs";
 import { TOUCH_SCENARIOS } from "./touch.mjs";
 import { LETTER_SCENARIOS } from "./letters.mjs";
+import { LIST_SCENARIOS } from "./lists.mjs";
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SCENARIO_TIMEOUT_MS = 180_000;
@@ -131,7 +132,7 @@ async function runScenario(scenario_, options, artifacts) {
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     let scenarios = [...(options.pageScenarios ? [] : ENGINE_CHECKS),
-        ...(options.engineChecks ? [] : [...SCENARIOS, ...TOUCH_SCENARIOS, ...LETTER_SCENARIOS])];
+        ...(options.engineChecks ? [] : [...SCENARIOS, ...TOUCH_SCENARIOS, ...LETTER_SCENARIOS, ...LIST_SCENARIOS])];
     scenarios = scenarios.filter((scenario) => !scenario.engines || scenario.engines.includes(options.engine));
     if (options.list) {
         for (const scenario of scenarios) console.log(scenario.name);

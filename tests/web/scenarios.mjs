@@ -23,7 +23,7 @@ const ENCODED_LISTS = {
     "gjerning.txt": [DEED, "spiser én"],
     "tidsenhet.txt": ["år", "døgn"],
 };
-const ENCODINGS = [
+export const ENCODINGS = [
     ["UTF-8 with its byte-order mark", (text) => Buffer.concat([BOM, Buffer.from(text, "utf8")])],
     // æøåé are the same bytes in Latin-1 and Windows-1252.
     ["Windows-1252", (text) => Buffer.from(text, "latin1")],
@@ -31,11 +31,11 @@ const ENCODINGS = [
 ];
 
 // Each box's list and its entries, for the list table of a scenario.
-function boxEntries(lists) {
+export function boxEntries(lists) {
     return Object.fromEntries(layout().boxes.map(([name, list]) => [name, lists[list]]));
 }
 
-async function expectEntries(driver, expected, what) {
+export async function expectEntries(driver, expected, what) {
     for (const [name, want] of Object.entries(expected)) {
         await openList(driver, name);
         assert.deepEqual(await entries(driver, name), want, `${what}: the list of ${name}`);
@@ -62,7 +62,7 @@ const memoFiveTwoFive = (sep) => [
     `x kvinner = 12${sep}5 kvinner`,
 ];
 
-const MARKUP = "<img src=x onerror=alert(1)>";
+export const MARKUP = "<img src=x onerror=alert(1)>";
 
 export const SCENARIOS = [
     {

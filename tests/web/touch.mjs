@@ -153,7 +153,7 @@ function axe() {
 }
 
 // axe-core's findings on the page as it is now: WCAG 2.2 A and AA, and axe's best practices.
-async function audit(driver, what) {
+export async function audit(driver, what) {
     const violations = await driver.eval(`(async () => {
         if (!window.axe) { ${axe()}\n; }
         const result = await window.axe.run(document, { runOnly: { type: 'tag',

@@ -180,7 +180,8 @@ class SiteTest(unittest.TestCase):
         contents_hash = re.search(r'^const CONTENTS_HASH = "([0-9a-f]{16})";$', worker, re.M)[1]
         self.assertEqual(version, OPTIONS.version)
         self.assertEqual(lists, list(LIST_NAMES))
-        self.assertEqual(list(later), ["fonts/tahoma-more.woff2"], "only a list may need it")
+        self.assertEqual(sorted(later), ["fonts/tahoma-more.woff2", "lists.css", "lists.js"],
+                         "only a list or the lists' dialog needs them")
         self.assertFalse(set(now) & set(later))
         files = {**now, **later}
         self.assertEqual(set(files), self.names - UNCACHED)

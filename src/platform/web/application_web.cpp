@@ -4,16 +4,44 @@
 // (Dispatch, platform/shell/dispatch.h). RunEventLoop hands the loop to the browser for good.
 #include "platform/shell/application.h"
 #include "platform/shell/format_settings.h"
+#include "platform/shell/message_box.h"
 #include "platform/web/web_controls.h"
 
 #include <emscripten.h>
+#include <string>
 
 extern "C" {
 // library_shell.js: the regional-settings watch (languagechange), with the window's icon
 // already the page's own. The watch is always on; whether a change counts is
 // UpdateFormatSettings's at the time it comes, so that turning it on later works too.
 void kv_shell_start();
+// library_shell.js: the page's notice Index of those it has for the program's start, in UTF-16
+// units (at most Capacity into Buffer, the whole length back); -1 when it has no such notice.
+int kv_shell_start_notice(int Index, char16_t* Buffer, int Capacity);
 }
+
+namespace {
+
+// The page's words for what went wrong before the program ran (a set of lists that could not
+// be used, and which lists are used instead), each in the program's own error box, before the
+// window shows: the page has no box of its own.
+void ShowStartNotices() {
+    for (int Index = 0;; ++Index) {
+        const int Length = kv_shell_start_notice(Index, nullptr, 0);
+        if (Length < 0) {
+            return;
+        }
+        std::u16string Text(static_cast<std::size_t>(Length), u'\0');
+        const int Written = kv_shell_start_notice(Index, Text.data(), Length);
+        Text.resize(static_cast<std::size_t>(Written < 0        ? 0
+                                             : Written < Length ? Written
+                                                                : Length));
+        Application.MessageBox(Text, Application.Title,
+                               MessageBoxFlag::OkButton | MessageBoxFlag::IconError);
+    }
+}
+
+} // namespace
 
 // The browser's state is the page's; nothing to keep here but that the toolkit is up.
 struct TApplication::TToolkit {};
@@ -29,6 +57,7 @@ bool TApplication::ToolkitRunning() const {
 void TApplication::StartToolkit() {
     FToolkit.reset(new TToolkit);
     kv_shell_start();
+    ShowStartNotices();
 }
 
 void TApplication::RunEventLoop() {

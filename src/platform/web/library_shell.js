@@ -173,6 +173,23 @@ mergeInto(LibraryManager.library, {
         });
     },
 
+    // The page's notices for the program's start (boot.js passes them in as startNotices, an
+    // array of texts): at most Capacity UTF-16 units of notice Index into Buffer, and its whole
+    // length back; -1 past the last one, or when there are none.
+    kv_shell_start_notice__deps: ["$kvShell"],
+    kv_shell_start_notice: function (index, buffer, capacity) {
+        try {
+            var notices = Module["startNotices"];
+            if (!Array.isArray(notices) || index < 0 || index >= notices.length) {
+                return -1;
+            }
+            var text = notices[index];
+            return KvText.write(typeof text === "string" ? text : "", buffer, capacity);
+        } catch (e) {
+            return -1;
+        }
+    },
+
     // The address of the script that holds the program (boot.js passes it in), without query
     // or fragment: at most Capacity UTF-16 units of it into Buffer, and its whole length back.
     kv_shell_script_address__deps: ["$kvShell"],

@@ -7,9 +7,10 @@
 // the last one to close (WhenNoMessageBox). On the page: the dialog's elements and what the box
 // up holds.
 //
-// Why not Asyncify, which would let the call wait: it cannot unwind through the invoke_
-// frames that -fexceptions' JavaScript exception handling puts around every call that may
-// throw, and every box is shown from inside such a frame (Dispatch's try); it would also make
+// Why not Asyncify, which would let the call wait: it cannot unwind through a frame that
+// catches exceptions (Emscripten 3.1.6's Asyncify knows neither WebAssembly's exceptions nor the
+// invoke_ frames of their emulation in JavaScript), and every box is shown from inside one
+// (Dispatch's try); it would also make
 // the program larger and slower: measured with this program (MinSizeRel, Emscripten 3.1.6),
 // -sASYNCIFY takes kvotarium.wasm from 143,571 to 286,480 bytes (52.6 to 75.9 KB gzipped), and
 // every call on the way to a box would pay for the instrumentation.

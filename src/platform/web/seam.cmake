@@ -38,8 +38,8 @@ function(kvotarium_web_seam output)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
     endforeach()
     file(CONFIGURE OUTPUT ${output} @ONLY CONTENT [=[
-// Written by src/platform/web/seam.cmake from the enums of web_seam.h and list_rules.h, which
-// are where to change them.
+// Written by src/platform/web/seam.cmake from the enums of web_seam.h, list_rules.h and
+// list_set.h, which are where to change them.
 mergeInto(LibraryManager.library, {
     $KvSeam: {
 @tables@    },

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam between the web backend's C++ and the page's JavaScript (library_*.js): every number
-// that crosses it is named once, here or in components/list_rules.h. seam.cmake writes each
-// enum of these two headers that states its underlying type into the build's library_seam.js,
-// as KvSeam.<its name without the T>.<member>: the page says KvSeam.ControlKind.ComboBox where
-// C++ says TControlKind::ComboBox, and a value changed here changes there at the next build.
+// that crosses it is named once, here, in components/list_rules.h or, for the list set's
+// exports, in wordlists/list_set.h. seam.cmake writes each enum of these three headers that
+// states its underlying type into the build's library_seam.js, as KvSeam.<its name without the
+// T>.<member>: the page says KvSeam.ControlKind.ComboBox where C++ says
+// TControlKind::ComboBox, and a value changed here changes there at the next build.
 //
 // Texts cross as UTF-16 units with their count (LengthOf here; KvText, library_text.js, there).
 

@@ -56,6 +56,10 @@ mergeInto(LibraryManager.library, {
                 scale = Math.min(1, available / form.width);
             }
             element.style.transform = scale < 1 ? "scale(" + scale + ")" : "";
+            // A transform leaves the layout box as it was: what follows the window (the page's
+            // bar) comes up by what the scaling took off its height.
+            element.style.marginBottom = scale < 1 ?
+                margin - element.offsetHeight * (1 - scale) + "px" : "";
         },
 
         refit: function () {

@@ -8,13 +8,18 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QItemDelegate>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRawFont>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -149,6 +154,44 @@ QStyle* ComboBoxStyle() {
 
 namespace {
 
+// How far the font's letters reach beyond the line that Qt lays its text in, above or below,
+// whichever is more, in whole pixels: its own bounding box (the head table's yMax and yMin, over
+// every glyph it carries) against the metrics Qt lines up text with. Tahoma at 11 pixels lines
+// up with its typographic ascender (1566 of 2048 units, 8.4 pixels), while È reaches 2090 units
+// (11.2 pixels): three pixels more.
+int GlyphOvershoot(const QFont& Font) {
+    const QRawFont Raw = QRawFont::fromFont(Font);
+    const QByteArray Head = Raw.fontTable("head");
+    // yMin at byte 38, yMax at byte 42, each a big-endian int16.
+    constexpr int YMin = 38, YMax = 42;
+    if (!Raw.isValid() || Head.size() < YMax + 2 || Raw.unitsPerEm() <= 0) {
+        return 0;
+    }
+    const auto Int16 = [&Head](int At) {
+        return static_cast<qint16>((static_cast<unsigned char>(Head[At]) << 8) |
+                                   static_cast<unsigned char>(Head[At + 1]));
+    };
+    const qreal Scale = Raw.pixelSize() / Raw.unitsPerEm();
+    const QFontMetricsF Metrics(Font);
+    const qreal Above = Int16(YMax) * Scale - Metrics.ascent();
+    const qreal Below = -Int16(YMin) * Scale - Metrics.descent();
+    return static_cast<int>(std::ceil(std::max({Above, Below, 0.0})));
+}
+
+// The open list's rows as Qt's own, each made taller by the font's overshoot above and below
+// its text: a row is as high as its line and clips to itself, and the list to its first and
+// last row, which cut the ring off Å and the accent off È. The text stays centred in the row.
+class TListRowDelegate : public QItemDelegate {
+public:
+    using QItemDelegate::QItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        QSize Size = QItemDelegate::sizeHint(Option, Index);
+        Size.rheight() += 2 * GlyphOvershoot(Option.font);
+        return Size;
+    }
+};
+
 // What every control's widget does for its peer's common part.
 template <class TWidget, class TPeer> class TQtControl : public TWidget, public TPeer {
 public:
@@ -234,6 +277,7 @@ public:
         setInsertPolicy(QComboBox::NoInsert);
         setDuplicatesEnabled(true);
         setMaxVisibleItems(TComboBox::DropDownCount);
+        setItemDelegate(new TListRowDelegate(this));
         // The box's size is fixed by the window; any policy that fits the box to its entries
         // would measure every entry.
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -88,7 +88,7 @@ struct TMeasured {
     TInk Alone;
 };
 
-// Two rows: the field's pixels fall on whole device pixels while the reference's baseline may
+// One row: the field's pixels fall on whole device pixels while the reference's baseline may
 // fall between two, which moves a faint row of antialiasing at the top or the bottom across the
 // quarter-contrast line; a letter cut by its field loses more (the ring of Å is two device
 // pixels tall at 11 pixels and one device pixel a logical one).

@@ -18,27 +18,32 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
 
-// The first and last rows of Image (in its device pixels) that hold ink, -1 for none. A pixel
-// is ink when its lightness differs from Background's by more than a quarter of the text's
-// contrast: the faint rows of antialiasing at a letter's top and bottom count, and a field's
-// frame or a lighter shade of its background does not.
+// The first and last rows that hold ink, -1 for none.
 struct TInk {
     int Top = -1;
     int Bottom = -1;
     int Height() const { return Top < 0 ? 0 : Bottom - Top + 1; }
 };
 
-TInk InkRows(const QImage& Image, const QRect& Area, const QColor& Background, const QColor& Text) {
-    const int Contrast = std::abs(Text.lightness() - Background.lightness());
+int Contrast(const QColor& Background, const QColor& Text) {
+    return std::abs(Text.lightness() - Background.lightness());
+}
+
+// The rows of Area (in Image's device pixels) with a pixel whose lightness differs from
+// Reference's pixel at the same place by more than a quarter of Contrast, the text's: the faint
+// rows of antialiasing at a letter's top and bottom count, a lighter shade of a background does
+// not.
+TInk InkRows(const QImage& Image, const QRect& Area, const std::function<int(int, int)>& Reference,
+             int Contrast) {
     TInk Ink;
     for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
         for (int X = Area.left(); X <= Area.right(); ++X) {
-            if (4 * std::abs(Image.pixelColor(X, Y).lightness() - Background.lightness()) >
-                Contrast) {
+            if (4 * std::abs(Image.pixelColor(X, Y).lightness() - Reference(X, Y)) > Contrast) {
                 Ink.Top = Ink.Top < 0 ? Y : Ink.Top;
                 Ink.Bottom = Y;
                 break;
@@ -46,6 +51,35 @@ TInk InkRows(const QImage& Image, const QRect& Area, const QColor& Background, c
         }
     }
     return Ink;
+}
+
+// The rows of Area that differ from a plain Background: where the text is all there is to see.
+TInk InkRows(const QImage& Image, const QRect& Area, const QColor& Background, const QColor& Text) {
+    const int Lightness = Background.lightness();
+    return InkRows(
+        Image, Area, [Lightness](int, int) { return Lightness; }, Contrast(Background, Text));
+}
+
+// The rows of Area (in Widget's logical pixels) that Widget's text inks, and nothing else:
+// Widget grabbed as it is and again with its text's colour (Role) made transparent, so that a
+// frame, its shading and whatever else the widget draws is the same in both grabs and drops
+// out. At two device pixels a logical one the line edits' frames and shading reach into the
+// area their text may be drawn in, on every row of it, and a measure of all ink there saw no
+// cut.
+TInk TextInkRows(QWidget* Widget, QPalette::ColorRole Role, const QRect& Area, qreal Ratio,
+                 int Contrast) {
+    const QImage Shown = Widget->grab().toImage();
+    const QPalette Saved = Widget->palette();
+    QPalette Blank = Saved;
+    for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
+        Blank.setColor(Group, Role, Qt::transparent);
+    }
+    Widget->setPalette(Blank);
+    const QImage Without = Widget->grab().toImage();
+    Widget->setPalette(Saved);
+    return InkRows(
+        Shown, QRect(Area.topLeft() * Ratio, Area.size() * Ratio).intersected(Shown.rect()),
+        [&Without](int X, int Y) { return Without.pixelColor(X, Y).lightness(); }, Contrast);
 }
 
 // Line layouts drawn with no field around them: each at its place relative to the others, on an
@@ -81,31 +115,56 @@ TInk InkAlone(const QString& Text, const QFont& Font, qreal Ratio, const QColor&
     return InkAlone({&Layout}, {}, Ratio, Background, Colour);
 }
 
-// What a row of the table measured, printed for whoever compares backends or fonts.
-struct TMeasured {
-    std::string Field;
-    TInk Shown;
-    TInk Alone;
-};
+// A label's text drawn as the label draws a plain text, with nothing around it: in the label's
+// width, alignment and wrapping. The offscreen screen at two device pixels a logical one is
+// half as wide, and the message box wraps its text onto two lines there: against one line drawn
+// alone, half as tall, a cut of either line went unseen.
+TInk InkAlone(const QLabel& Label, qreal Ratio, const QColor& Background, const QColor& Text) {
+    const int Flags = static_cast<int>(Label.alignment() & Qt::AlignHorizontal_Mask) |
+                      Qt::AlignTop | (Label.wordWrap() ? Qt::TextWordWrap : 0);
+    const int Width = Label.contentsRect().width();
+    const QRect Lines =
+        Label.fontMetrics().boundingRect(QRect(0, 0, Width, 10000), Flags, Label.text());
+    const int Margin = 40;
+    QImage Alone(static_cast<int>(Ratio * (Width + 2 * Margin)),
+                 static_cast<int>(Ratio * (Lines.height() + 2 * Margin)), QImage::Format_RGB32);
+    Alone.setDevicePixelRatio(Ratio);
+    Alone.fill(Background);
+    {
+        QPainter Painter(&Alone);
+        Painter.setPen(Text);
+        Painter.setFont(Label.font());
+        Painter.drawText(QRect(Margin, Margin, Width, Lines.height()), Flags, Label.text());
+    }
+    return InkRows(Alone, Alone.rect(), Background, Text);
+}
 
 // One row: the field's pixels fall on whole device pixels while the reference's baseline may
 // fall between two, which moves a faint row of antialiasing at the top or the bottom across the
 // quarter-contrast line; a letter cut by its field loses more (the ring of Å is two device
-// pixels tall at 11 pixels and one device pixel a logical one).
+// pixels tall at 11 pixels and one device pixel a logical one). The open list's row, a Windows
+// row, cuts a quarter pixel off the accent of È and the tail of ý as Windows does, which this
+// takes too.
 constexpr int Tolerance = 1;
 
-class LetterInkTest : public testing::TestWithParam<const char16_t*> {
+// A list row of Tahoma 8 pt at 96 dpi as Windows draws it: 13 pixels high (GDI's tmHeight: the
+// font's usWinAscent 2049 and usWinDescent 423 of 2048 units at 11 pixels, each rounded, 11 and
+// 2), its text's baseline 11 pixels below the row's top.
+constexpr int WindowsListRowHeight = 13;
+constexpr int WindowsListRowBaseline = 11;
+
+// The window on lists of one letter each, but the quantities': three numbers and the letter.
+// The numbers make the worked solution that Edit2 and Memo1 show; the letter picked in a
+// quantity box is a failure whose message shows it.
+class LetterWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        // Three numbers and the letter in the quantities' list, the letter alone in the others:
-        // the numbers make the worked solution that Edit2 and Memo1 show, the letter picked in a
-        // quantity box is a failure whose message shows it.
-        const QByteArray Letter = QString::fromUtf16(GetParam()).toUtf8();
+    void Open(const char16_t* Shown) {
+        Letter = Shown;
+        const QByteArray Utf8 = QString::fromUtf16(Shown).toUtf8();
         const QByteArray Bom = "\xEF\xBB\xBF";
-        TemporaryWorkingFolder::Write("mengde.txt",
-                                      (Bom + "2\r\n3\r\n4\r\n" + Letter).toStdString());
+        TemporaryWorkingFolder::Write("mengde.txt", (Bom + "2\r\n3\r\n4\r\n" + Utf8).toStdString());
         for (const char* Name : {"enhet.txt", "tidsenhet.txt", "gjerning.txt"}) {
-            TemporaryWorkingFolder::Write(Name, (Bom + Letter).toStdString());
+            TemporaryWorkingFolder::Write(Name, (Bom + Utf8).toStdString());
         }
         Form = std::make_unique<TForm1>();
         Form->AfterConstruction();
@@ -114,6 +173,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(QtWidget(Form.get())));
         Ratio = QtWidget(Form.get())->devicePixelRatioF();
     }
+
+    TemporaryWorkingFolder Folder;
+    RecordingReport Report;
+    std::unique_ptr<TForm1> Form;
+    const char16_t* Letter = u"";
+    qreal Ratio = 1;
+};
+
+class LetterInkTest : public LetterWindow, public testing::WithParamInterface<const char16_t*> {
+protected:
+    void SetUp() override { Open(GetParam()); }
 
     // A one-line field's text, within the part of it that the text may be drawn in (inside the
     // frame), with neither the caret (the focus is on the button) nor the highlight of a pick in
@@ -133,9 +203,8 @@ protected:
             Field->style()->subElementRect(QStyle::SE_LineEditContents, &Option, Field);
         const QColor Background = Field->palette().color(QPalette::Active, QPalette::Base);
         const QColor Text = Field->palette().color(QPalette::Active, QPalette::Text);
-        const QImage Shot = Field->grab().toImage();
-        const QRect Area(TextArea.topLeft() * Ratio, TextArea.size() * Ratio);
-        Expect(Name, InkRows(Shot, Area, Background, Text),
+        Expect(Name,
+               TextInkRows(Field, QPalette::Text, TextArea, Ratio, Contrast(Background, Text)),
                InkAlone(Field->text(), Field->font(), Ratio, Background, Text));
     }
 
@@ -204,25 +273,21 @@ protected:
         ASSERT_NE(Label, nullptr);
         const QColor Background = Label->palette().color(QPalette::Active, QPalette::Window);
         const QColor Text = Label->palette().color(QPalette::Active, QPalette::WindowText);
-        const QImage Shot = Label->grab().toImage();
-        Expect("message box", InkRows(Shot, Shot.rect(), Background, Text),
-               InkAlone(Label->text(), Label->font(), Ratio, Background, Text));
+        Expect("message box",
+               TextInkRows(Label, QPalette::WindowText, Label->rect(), Ratio,
+                           Contrast(Background, Text)),
+               InkAlone(*Label, Ratio, Background, Text));
     }
 
     void Expect(const std::string& Field, const TInk& Shown, const TInk& Alone) {
         std::printf("ink U+%04X %-12s x%.0f: shown rows %d-%d (%d), alone %d\n",
-                    static_cast<unsigned>(GetParam()[0]), Field.c_str(), Ratio, Shown.Top,
-                    Shown.Bottom, Shown.Height(), Alone.Height());
+                    static_cast<unsigned>(Letter[0]), Field.c_str(), Ratio, Shown.Top, Shown.Bottom,
+                    Shown.Height(), Alone.Height());
         EXPECT_GT(Alone.Height(), 0) << Field << ": the reference drew nothing";
         EXPECT_GE(Shown.Height(), Alone.Height() - Tolerance)
             << Field << ": the letter's ink is " << Shown.Height() << " device pixels tall (rows "
             << Shown.Top << " to " << Shown.Bottom << "), drawn on its own " << Alone.Height();
     }
-
-    TemporaryWorkingFolder Folder;
-    RecordingReport Report;
-    std::unique_ptr<TForm1> Form;
-    qreal Ratio = 1;
 };
 
 TEST_P(LetterInkTest, DrawnWholeInEveryFieldThatShowsAList) {
@@ -232,8 +297,8 @@ TEST_P(LetterInkTest, DrawnWholeInEveryFieldThatShowsAList) {
         PickWithMouse(Box, 0);
     }
     ASSERT_TRUE(Report.Failures.empty());
-    const QString Letter = QString::fromUtf16(GetParam());
-    ASSERT_TRUE(QtWidget(Form->Edit2)->text().contains(Letter));
+    const QString Shown = QString::fromUtf16(Letter);
+    ASSERT_TRUE(QtWidget(Form->Edit2)->text().contains(Shown));
     MeasureLine(QtWidget(Form->ComboBox2)->lineEdit(), "ComboBox2");
     MeasureLine(QtWidget(Form->ComboBox4)->lineEdit(), "ComboBox4");
     MeasureLine(QtWidget(Form->ComboBox6)->lineEdit(), "ComboBox6");
@@ -249,12 +314,43 @@ TEST_P(LetterInkTest, DrawnWholeInEveryFieldThatShowsAList) {
                                                              {Form->ComboBox5, "ComboBox5"}};
     for (const auto& [Box, Name] : Quantities) {
         PickWithMouse(Box, 3);
-        ASSERT_EQ(QtWidget(Box)->lineEdit()->text(), Letter);
+        ASSERT_EQ(QtWidget(Box)->lineEdit()->text(), Shown);
         MeasureLine(QtWidget(Box)->lineEdit(), Name);
     }
     ASSERT_FALSE(Report.Failures.empty());
-    ASSERT_TRUE(QString::fromStdU16String(Report.Failures.back().Message).contains(Letter));
+    ASSERT_TRUE(QString::fromStdU16String(Report.Failures.back().Message).contains(Shown));
     MeasureMessageBox(Report.Failures.back().Message);
+}
+
+// The open list's rows where Windows puts them, and their text's baseline: H, flat on the
+// baseline, inks down to the row of pixels just above it.
+using ListRowTest = LetterWindow;
+
+TEST_F(ListRowTest, RowsAndBaselineAsWindowsDrawsThem) {
+    Open(u"H");
+    QComboBox* Box = QtWidget(Form->ComboBox1);
+    Box->showPopup();
+    QAbstractItemView* View = Box->view();
+    ASSERT_TRUE(View->isVisible());
+    ASSERT_EQ(View->model()->rowCount(), 4);
+    for (int Row = 0; Row < 4; ++Row) {
+        const QRect Place = View->visualRect(View->model()->index(Row, 0));
+        EXPECT_EQ(Place.top(), Row * WindowsListRowHeight) << "row " << Row;
+        EXPECT_EQ(Place.height(), WindowsListRowHeight) << "row " << Row;
+    }
+    // The row of H, not the current one, in the list's own colours.
+    const QRect Place = View->visualRect(View->model()->index(3, 0));
+    const QImage Shot = View->viewport()->grab().toImage();
+    const QColor Background = View->palette().color(QPalette::Active, QPalette::Base);
+    const QColor Text = View->palette().color(QPalette::Active, QPalette::Text);
+    const TInk Ink =
+        InkRows(Shot, QRect(Place.topLeft() * Ratio, Place.size() * Ratio), Background, Text);
+    Box->hidePopup();
+    std::printf("list row x%.0f: rows %d-%d of %d device pixels, H inked in %d-%d\n", Ratio,
+                qRound(Place.top() * Ratio), qRound((Place.bottom() + 1) * Ratio) - 1,
+                qRound(Place.height() * Ratio), Ink.Top, Ink.Bottom);
+    EXPECT_EQ(Ink.Bottom, qRound((Place.top() + WindowsListRowBaseline) * Ratio) - 1)
+        << "H ends on device row " << Ink.Bottom << ", its row starts at " << Place.top() * Ratio;
 }
 
 // The Norwegian letters with marks above, then Tahoma's tallest and deepest by its own glyph

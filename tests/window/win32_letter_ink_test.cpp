@@ -59,7 +59,9 @@ TInk InkRows(const TPixels& Pixels) {
     TInk Ink;
     for (int Y = 0; Y < Pixels.Height; ++Y) {
         for (int X = 0; X < Pixels.Width; ++X) {
-            const DWORD Rgb = Pixels.Rgb[static_cast<std::size_t>(Y * Pixels.Width + X)];
+            const DWORD Rgb =
+                Pixels.Rgb[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Pixels.Width) +
+                           static_cast<std::size_t>(X)];
             if (4 * std::abs(Lightness(Rgb) - Lightness(Background)) > Contrast) {
                 Ink.Top = Ink.Top < 0 ? Y : Ink.Top;
                 Ink.Bottom = Y;
@@ -150,7 +152,9 @@ TPixels Alone(const std::u16string& Text, HFONT Font) {
 }
 
 HFONT FontOf(HWND Window) {
-    return reinterpret_cast<HFONT>(::SendMessageW(Window, WM_GETFONT, 0, 0));
+    // WM_GETFONT answers with the font's handle in its result.
+    return reinterpret_cast<HFONT>( // NOLINT(performance-no-int-to-ptr)
+        ::SendMessageW(Window, WM_GETFONT, 0, 0));
 }
 
 // One row, as on Qt: whether Wine smooths the font's edges is the prefix's setting, and a
@@ -213,8 +217,9 @@ protected:
         ::SendMessageW(Info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(Row),
                        reinterpret_cast<LPARAM>(&Item));
         const TPixels OnScreen = Shown(Info.hwndList, Item);
-        std::u16string Entry(
-            static_cast<std::size_t>(::SendMessageW(Combo, CB_GETLBTEXTLEN, Row, 0)) + 1, u'\0');
+        const auto Length = static_cast<std::size_t>(
+            ::SendMessageW(Combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(Row), 0));
+        std::u16string Entry(Length + 1, u'\0');
         Entry.resize(
             static_cast<std::size_t>(::SendMessageW(Combo, CB_GETLBTEXT, static_cast<WPARAM>(Row),
                                                     reinterpret_cast<LPARAM>(Entry.data()))));

@@ -8,13 +8,18 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QItemDelegate>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRawFont>
 #include <QSignalBlocker>
 #include <climits>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -149,6 +154,87 @@ QStyle* ComboBoxStyle() {
 
 namespace {
 
+// A line of text as Windows lays it out, in whole logical pixels: GDI's tmAscent and tmDescent,
+// the OS/2 table's usWinAscent and usWinDescent at the font's size, each rounded. Tahoma at
+// 11 pixels: 2049 and 423 of 2048 units, 11.005 and 2.27 pixels, so 11 and 2, a line of 13.
+struct TWinLine {
+    int Ascent = 0;
+    int Descent = 0;
+    int Height() const { return Ascent + Descent; }
+};
+
+// The font's TWinLine, or Qt's own line (its ascent and descent rounded up) for a font without
+// an OS/2 table.
+TWinLine WinLine(const QFont& Font) {
+    // usWinAscent at byte 74, usWinDescent at byte 76, each a big-endian uint16 (present in
+    // every version of the table).
+    constexpr int WinAscentAt = 74;
+    constexpr int WinDescentAt = 76;
+    const QRawFont Raw = QRawFont::fromFont(Font);
+    const QByteArray Os2 = Raw.isValid() ? Raw.fontTable("OS/2") : QByteArray();
+    if (Os2.size() < WinDescentAt + 2 || Raw.unitsPerEm() <= 0) {
+        const QFontMetricsF Metrics(Font);
+        return {static_cast<int>(std::ceil(Metrics.ascent())),
+                static_cast<int>(std::ceil(Metrics.descent()))};
+    }
+    const auto UInt16 = [&Os2](int At) {
+        return (static_cast<unsigned char>(Os2[At]) << 8) | static_cast<unsigned char>(Os2[At + 1]);
+    };
+    const qreal Scale = Raw.pixelSize() / Raw.unitsPerEm();
+    return {qRound(UInt16(WinAscentAt) * Scale), qRound(UInt16(WinDescentAt) * Scale)};
+}
+
+// The open list's rows as a Windows list box draws them: each row a TWinLine high, its text's
+// baseline the line's ascent below the row's top, clipped to the row. Qt's own rows are as high
+// as its line, from Tahoma's typographic metrics (8.4 pixels of ascent at 11 pixels), and cut
+// the ring off Å and the accent off È; a Windows row holds the ring of Å (10.6 pixels above the
+// baseline). Its tallest and deepest letters still lose a little, as they do on Windows: the
+// accent of È reaches 11.2 pixels up and ý 2.3 pixels down, a quarter pixel beyond the row each.
+class TListRowDelegate : public QItemDelegate {
+public:
+    using QItemDelegate::QItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        return {QItemDelegate::sizeHint(Option, Index).width(), WinLine(Option.font).Height()};
+    }
+
+protected:
+    // Colours, highlight, margins and eliding as Qt's own; only the baseline is Windows'.
+    void drawDisplay(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Rect,
+                     const QString& Text) const override {
+        QPalette::ColorGroup Group =
+            Option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (Group == QPalette::Normal && !(Option.state & QStyle::State_Active)) {
+            Group = QPalette::Inactive;
+        }
+        if (Option.state & QStyle::State_Selected) {
+            Painter->fillRect(Rect, Option.palette.brush(Group, QPalette::Highlight));
+            Painter->setPen(Option.palette.color(Group, QPalette::HighlightedText));
+        } else {
+            Painter->setPen(Option.palette.color(Group, QPalette::Text));
+        }
+        if (Text.isEmpty()) {
+            return;
+        }
+        const QStyle* Style =
+            Option.widget != nullptr ? Option.widget->style() : QApplication::style();
+        const int Margin =
+            Style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Option.widget) + 1;
+        const QRect TextRect = Rect.adjusted(Margin, 0, -Margin, 0);
+        const QString Shown =
+            Option.fontMetrics.elidedText(Text, Option.textElideMode, TextRect.width());
+        const QRect Line = QStyle::alignedRect(
+            Option.direction, Option.displayAlignment & Qt::AlignHorizontal_Mask,
+            QSize(Option.fontMetrics.horizontalAdvance(Shown), TextRect.height()), TextRect);
+        Painter->save();
+        Painter->setClipRect(Option.rect);
+        Painter->setFont(Option.font);
+        Painter->drawText(QPoint(Line.left(), Option.rect.top() + WinLine(Option.font).Ascent),
+                          Shown);
+        Painter->restore();
+    }
+};
+
 // What every control's widget does for its peer's common part.
 template <class TWidget, class TPeer> class TQtControl : public TWidget, public TPeer {
 public:
@@ -234,6 +320,7 @@ public:
         setInsertPolicy(QComboBox::NoInsert);
         setDuplicatesEnabled(true);
         setMaxVisibleItems(TComboBox::DropDownCount);
+        setItemDelegate(new TListRowDelegate(this));
         // The box's size is fixed by the window; any policy that fits the box to its entries
         // would measure every entry.
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -24,10 +24,11 @@ include(${KVOTARIUM_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 # program. WebAssembly's own (-fwasm-exceptions), which every engine the page supports has
 # (Chrome 95, Firefox 100, Safari 15.2), rather than Emscripten's emulation in JavaScript, whose
 # wrapper around every call that may throw cost the site's first visit 3.4 KB gzipped (2.1 KB of
-# WebAssembly, 1.3 KB of script). Memory grows on demand: the tests' tables need more than the first 16 MiB. The run
-# time of a test ends when main returns, so that C's output is flushed and the exit code is
-# main's; the program itself keeps it (src/app/CMakeLists.txt), for main returns into the
-# browser's event loop.
+# WebAssembly, 1.3 KB of script). These are initial flags: a build folder configured before
+# them keeps its own until it is configured afresh. Memory grows on demand: the tests' tables
+# need more than the first 16 MiB. The run time of a test ends when main returns, so that C's
+# output is flushed and the exit code is main's; the program itself keeps it
+# (src/app/CMakeLists.txt), for main returns into the browser's event loop.
 set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
 set(CMAKE_C_FLAGS_INIT "-fwasm-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")

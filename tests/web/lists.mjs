@@ -409,7 +409,8 @@ export const LIST_SCENARIOS = [
             await driver.waitFor("!document.getElementById('lists').open", "Escape to close it");
             const problems = [];
             await openDialog(driver);
-            problems.push(...await audit(driver, "the lists' dialog"));
+            await shareLink(driver);
+            problems.push(...await audit(driver, "the lists' dialog with a link made"));
             assert.deepEqual(problems, [], problems.join("\n"));
         },
     },
@@ -435,13 +436,20 @@ export const LIST_SCENARIOS = [
                 if (bar.height < 44) problems.push(`${what}: the bar's button is ${bar.height} pixels high`);
                 if (bar.top < bar.omBottom) problems.push(`${what}: the bar at ${bar.top} is not after Om (${bar.omBottom})`);
                 if (bar.page !== bar.form) problems.push(`${what}: the page is ${bar.page} around a window of ${bar.form}`);
-                if (!await driver.eval("document.getElementById('lists')?.open")) await openDialog(driver, "tap");
+                if (!await driver.eval("document.getElementById('lists')?.open")) {
+                    await openDialog(driver, "tap");
+                    await driver.waitFor("document.getElementById('links-share')", "the share part");
+                    await press(driver, "links-share", "tap");
+                    await driver.waitFor("!document.getElementById('links-made').hidden", "the link");
+                }
                 const shown = await driver.eval(`(() => { const d = document.getElementById('lists'); const r = d.getBoundingClientRect();
-                    return { box: [r.left, r.right], width: document.documentElement.clientWidth, sideways: d.scrollWidth > d.clientWidth,
-                        small: [...d.querySelectorAll('button, textarea')].filter((e) => e.getClientRects().length > 0 &&
+                    const code = document.getElementById('links-qr').getBoundingClientRect();
+                    return { box: [r.left, r.right], code: [code.left, code.right], width: document.documentElement.clientWidth, sideways: d.scrollWidth > d.clientWidth,
+                        small: [...d.querySelectorAll('button, textarea, input[type=text]')].filter((e) => e.getClientRects().length > 0 &&
                             (e.getBoundingClientRect().height < 44 || parseFloat(getComputedStyle(e).fontSize) < 16)).map((e) => e.id) }; })()`);
                 if (shown.box[0] < 0 || shown.box[1] > shown.width) problems.push(`${what}: the dialog at ${shown.box} leaves the screen`);
                 if (shown.sideways) problems.push(`${what}: the dialog scrolls sideways`);
+                if (shown.code[0] < shown.box[0] || shown.code[1] > shown.box[1]) problems.push(`${what}: the QR code at ${shown.code} leaves the dialog`);
                 if (shown.small.length) problems.push(`${what}: too small for a finger: ${shown.small.join(" ")}`);
                 problems.push(...await audit(driver, `the dialog at ${what}`));
             }

@@ -18,10 +18,10 @@
     var MOST = 65536;
     // The most bytes a code holds at level M (version 40, bytes mode).
     var QR_MOST = 2331;
-    // A code of more modules is too dense to be read from the back of a classroom: measured
-    // with zbarimg (bench/web/qr_density.sh) on codes 200 camera pixels across, contrast washed
-    // out as a projector's, blurred and noisy, it read up to 73 modules (a link of some 350
-    // characters) and failed from 77.
+    // A code of more modules is too dense to be read from the back of a classroom: with
+    // zbarimg (bench/web/qr_density.sh), codes 200 camera pixels across (1.2 m on the screen
+    // from some 10 m), their contrast washed out as a projector's, blurred and noisy, read up to
+    // 73 or 77 modules as the noise fell (links of some 350 to 400 characters), never 85.
     var DENSE = 73;
 
     var TEXT_ABOUT = "Lenken bærer ordlistene selv: den som åpner den, får de samme listene, og " +

@@ -190,8 +190,10 @@ kv_cross_select() {
         # pyftsubset (fonttools, python3-fonttools, python3-brotli); its icons are rendered with
         # rsvg-convert (librsvg2-bin), in 256 colours by pngquant, packed by zopflipng (zopfli);
         # its scripts are minified by terser (node-terser), its WebAssembly by wasm-opt
-        # (binaryen). The smallest build, for the page comes over the network: MinSizeRel (-Os,
-        # no -g; the site's .wasm is stripped of debugging information all the same).
+        # (binaryen); the lists' dialog draws its QR code with node-qrcode-generator's encoder,
+        # and the browser tests read that code back with zbarimg (zbar-tools). The smallest
+        # build, for the page comes over the network: MinSizeRel (-Os, no -g; the site's .wasm
+        # is stripped of debugging information all the same).
         kv_cross_triplet=wasm32-unknown-emscripten
         kv_cross_toolchain=emscripten
         kv_cross_qemu="node --no-experimental-fetch"
@@ -199,6 +201,7 @@ kv_cross_select() {
         kv_cross_build_type=MinSizeRel
         kv_cross_host_packages="emscripten nodejs fonts-wine librsvg2-bin googletest"
         kv_cross_host_packages+=" fonttools python3-fonttools python3-brotli binaryen node-terser pngquant zopfli"
+        kv_cross_host_packages+=" node-qrcode-generator zbar-tools"
         # The browser tests in the same build folder (tests/web; Xvfb comes with
         # scripts/packages.txt). npm only where node came without it: a node from elsewhere
         # that brings its own conflicts with Debian's package.

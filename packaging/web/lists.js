@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Ordlister" dialog (src/platform/web/PAGE.md, "The word lists' dialog"): the four lists in
 // use, each in a text box as the program decoded it; files opened or dropped; the lists kept on
-// this device, or the site's again; each list saved as a file. boot.js fetches this script when
-// the dialog is first wanted, and hands it the program and the page's names
-// (window.kvotariumLists); the dialog's own look is lists.css, fetched with it.
+// this device, or the site's again; each list saved as a file; the lists shared by a link and a
+// link opened (links.js, fetched with this). boot.js fetches this script when the dialog is
+// first wanted, and hands it the program and the page's names (window.kvotariumLists); the
+// dialog's own look is lists.css, fetched with it.
 //
 // Every rule of a list's bytes is the program's (src/wordlists/list_set_web.h): the text of a
 // file, the file of a typed text, the set of four files, the largest file. A list keeps its own
@@ -22,16 +23,19 @@
     var ACCEPT = "text/plain,text/*,application/octet-stream,.txt";
 
     var TEXT_SOURCE_SITE = "I bruk nå: nettstedets ordlister.";
+    var TEXT_SOURCE_LINK = "I bruk nå: ordlistene fra en lenke. Nettstedets egne lister brukes " +
+        "ikke så lenge lenken er åpen eller listene fra den er lagret.";
     var TEXT_SOURCE_KEPT = "I bruk nå: ordlistene som er lagret på denne enheten. Nettstedets " +
         "egne lister brukes ikke så lenge disse er lagret.";
     var TEXT_KEEPING = "«Bruk listene» lagrer listene i denne nettleseren på denne enheten og " +
         "laster siden på nytt. Nettleseren kan slette lagrede data (Safari etter sju dager uten " +
-        "bruk): lagre listene som filer for en kopi som varer.";
+        "bruk): lenken fra «Del med klassen», eller listene lagret som filer, er kopien som varer.";
     var TEXT_NO_KEEPING = "Denne siden kan ikke lagre ordlister på enheten: den er ikke åpnet " +
         "over https. Listene kan likevel lagres som filer.";
     var TEXT_CHOOSE = "Hvilken liste er filen «%»?";
     var TEXT_UNREADABLE = "Filen «%» kunne ikke leses. Er det en mappe?";
     var TEXT_NOT_KEPT = "Listene kunne ikke lagres på denne enheten.";
+    var TEXT_NO_LINKS = "Lenker kan ikke lages nå. Sjekk nettforbindelsen.";
 
     var dialog = null;
     var lists = [];
@@ -232,10 +236,7 @@
             return;
         }
         try {
-            var cache = await caches.open(page.cache);
-            await cache.put(page.keptAddress, new Response(set,
-                { headers: { "Content-Type": "application/octet-stream" } }));
-            localStorage.setItem(page.keptSign, "1");
+            await page.keep(set);
         } catch (e) {
             say([TEXT_NOT_KEPT]);
             return;
@@ -262,7 +263,7 @@
         dialog = element("dialog", { id: "lists", "aria-labelledby": "lists-title" });
         dialog.appendChild(element("h2", { id: "lists-title" }, "Ordlister"));
         dialog.appendChild(element("p", { id: "lists-source" },
-            page.source === "kept" ? TEXT_SOURCE_KEPT : TEXT_SOURCE_SITE));
+            { kept: TEXT_SOURCE_KEPT, link: TEXT_SOURCE_LINK }[page.source] || TEXT_SOURCE_SITE));
         dialog.appendChild(element("p", { id: "lists-keeping" }, canKeep() ? TEXT_KEEPING : TEXT_NO_KEEPING));
 
         var opening = element("div", { class: "lists-row" });
@@ -323,7 +324,7 @@
         useButton.disabled = !canKeep();
         useButton.addEventListener("click", use);
         var siteButton = button("lists-site", "Bruk nettstedets lister");
-        siteButton.disabled = !canKeep() || page.source !== "kept";
+        siteButton.disabled = !canKeep() || page.source === "site";
         siteButton.addEventListener("click", useSite);
         var close = button("lists-close", "Lukk");
         close.addEventListener("click", function () {
@@ -332,7 +333,19 @@
         actions.appendChild(useButton);
         actions.appendChild(siteButton);
         actions.appendChild(close);
+
+        // Sharing and opening links (links.js), after the lists and before the dialog's own
+        // buttons: it fills this when it comes.
+        var links = element("div", { id: "lists-links" });
+        dialog.appendChild(links);
         dialog.appendChild(actions);
+        page.load("links.js").then(function () {
+            page.links(links, function () {
+                return encode(lists.map(bytesNow));
+            });
+        }, function () {
+            links.textContent = TEXT_NO_LINKS;
+        });
 
         // Closed with a question open: the file is not used.
         dialog.addEventListener("close", function () {

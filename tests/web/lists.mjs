@@ -2,10 +2,12 @@
 // The bar below the window and the "Ordlister" dialog: files opened from the system's picker
 // (in every engine) and dropped on the page (Chromium's trusted drag events), lists typed, kept
 // on the device and used at the next start, the site's lists again, a list saved as a file, the
-// files and kept sets that cannot be used; the bar and the open dialog on touch screens, and
-// axe-core's audit of them.
+// files and kept sets that cannot be used; links with the lists: shared, opened, a second one in
+// the same tab, one pasted, one over a different kept set, every bad one, and the QR code read
+// back by zbarimg; the bar and the open dialog on touch screens, and axe-core's audit of them.
 
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -13,6 +15,8 @@ import path from "node:path";
 import { audit } from "./touch.mjs";
 import { DEED, pointOf, pressOk, settle, start, waitForBox } from "./page.mjs";
 import { boxEntries, ENCODINGS, expectEntries, MARKUP } from "./scenarios.mjs";
+import { filesOf, fragmentOf, listSet } from "./link_set.mjs";
+import { readPng } from "./png.mjs";
 
 const [UTF8, WINDOWS_1252, UTF16] = ENCODINGS.map(([, encode]) => encode);
 const crlf = (items) => items.map((item) => `${item}\r\n`).join("");
@@ -63,7 +67,178 @@ async function pressAndRestart(driver, id, expected = "ready") {
 
 const barText = (driver) => driver.eval("document.getElementById('bar-text').textContent");
 
+// The page opened anew at Address (never a same-document move to a fragment), and started.
+async function openAt(driver, address, expected = "ready") {
+    await driver.goto("about:blank");
+    await driver.goto(address);
+    const state = await driver.waitFor("(state => state !== 'loading' && state)(document.documentElement.dataset.kvotarium)",
+        `the page at ${address.slice(0, 60)}`, 30_000);
+    assert.equal(state, expected, "the page's state");
+}
+
+// Step, which makes the page start again by itself (a link's hashchange, a pasted link).
+async function restartedBy(driver, step) {
+    await driver.eval("window.kvBefore = true");
+    await step();
+    await driver.waitFor("!window.kvBefore && document.documentElement.dataset.kvotarium === 'ready'",
+        "the page to start again", 30_000);
+}
+
+const keptSet = (driver) => driver.eval(`(async (page) => { const r = await caches.match(page.keptAddress,
+    { cacheName: page.cache }); return r && localStorage.getItem(page.keptSign) ? [...new Uint8Array(await r.arrayBuffer())] : null;
+    })(window.kvotariumLists)`);
+
+async function waitForKept(driver, set, what) {
+    await driver.waitFor(`(async (page) => { const r = await caches.match(page.keptAddress, { cacheName: page.cache });
+        return !!r && !!localStorage.getItem(page.keptSign) && [...new Uint8Array(await r.arrayBuffer())].join() === ${JSON.stringify([...set].join())};
+        })(window.kvotariumLists)`, what);
+}
+
+// The link that "Del med klassen" makes of the lists in the dialog.
+async function shareLink(driver) {
+    await press(driver, "links-share");
+    await driver.waitFor("!document.getElementById('links-made').hidden", "the link");
+    return driver.eval("document.getElementById('links-link').value");
+}
+
+// What zbarimg reads in the QR code as the page drew it: cut from a screenshot of the viewport
+// (WebKitGTK's screenshot of a canvas element comes back black), by the canvas's place and the
+// screen's pixel ratio, as a grey PGM.
+async function readQrCode(driver, folder) {
+    const box = await driver.eval(`(c => { c.scrollIntoView({ block: "nearest" }); const r = c.getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height, devicePixelRatio]; })(document.getElementById('links-qr'))`);
+    const shot = path.join(folder, "page.png");
+    await driver.screenshot(shot);
+    const image = readPng(shot);
+    const ratio = image.width / await driver.eval("innerWidth");
+    const [left, top, width, height] = box.slice(0, 4).map((value) => Math.round(value * ratio));
+    const grey = Buffer.alloc(width * height);
+    for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+            const at = ((top + y) * image.width + left + x) * image.channels;
+            grey[y * width + x] = image.channels >= 3 ? (image.data[at] + image.data[at + 1] + image.data[at + 2]) / 3 : image.data[at];
+        }
+    }
+    const file = path.join(folder, "code.pgm");
+    fs.writeFileSync(file, Buffer.concat([Buffer.from(`P5 ${width} ${height} 255\n`), grey]));
+    return execFileSync("zbarimg", ["--nodbus", "--raw", "-q", file], { encoding: "utf8", timeout: 30_000 }).replace(/\n$/, "");
+}
+
+const FILE_BYTES = Object.fromEntries(FILES.map((file) => [file.list ?? file.name.toLowerCase(), file.encode(crlf(file.entries))]));
+// Three more sets, for the links made here without the page.
+const SECOND = { "mengde.txt": ["5", "9"], "enhet.txt": ["måker"], "gjerning.txt": ["fanger én fisk i løpet av"], "tidsenhet.txt": ["timer"] };
+const THIRD = { ...HOST_LISTS, "enhet.txt": ["elger", "rever"] };
+const KEPT = { ...HOST_LISTS, "mengde.txt": ["11", "12"] };
+// A link's missing lists are missing files: their default entries.
+const withDefaults = (lists) => ({ "mengde.txt": ["1"], "enhet.txt": ["kvinner"], "gjerning.txt": [DEED], "tidsenhet.txt": ["år"], ...lists });
+
 export const LIST_SCENARIOS = [
+    {
+        // The four files of three encodings beside the page; "Del med klassen" makes a link, and
+        // the QR code drawn for it reads back as the same link. Opened with other lists beside
+        // the page, the link's window is exactly the one the files gave; its lists are kept,
+        // and the next start without the link has them too.
+        name: "links_round_trip",
+        lists: FILE_BYTES,
+        viewport: { width: 800, height: 720 },
+        async run({ driver, server, writeLists }) {
+            await start(driver, server);
+            await expectEntries(driver, boxEntries(FILE_LISTS), "the files beside the page");
+            await openDialog(driver);
+            const link = await shareLink(driver);
+            assert.ok(link.startsWith(`${server.url.replace(/\/?$/, "/")}#lister.`), link);
+            assert.equal(await driver.eval("document.getElementById('links-note').hidden"), true, "a short link's code needs no word");
+            const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kv-web-qr-"));
+            try {
+                assert.equal(await readQrCode(driver, folder), link, "the QR code read back");
+            } finally {
+                fs.rmSync(folder, { recursive: true, force: true });
+            }
+            writeLists(Object.fromEntries(Object.entries(HOST_LISTS).map(([name, entries]) => [name, `${entries.join("\n")}\n`])));
+            await openAt(driver, link);
+            assert.equal(await barText(driver), "Ordlister fra en lenke er i bruk.");
+            await expectEntries(driver, boxEntries(FILE_LISTS), "the window opened from the link");
+            await openDialog(driver);
+            assert.match(await driver.eval("document.getElementById('lists-source').textContent"), /^I bruk nå: ordlistene fra en lenke\./);
+            await waitForKept(driver, listSet(FILE_BYTES), "the link's lists kept");
+            await openAt(driver, server.url);
+            assert.match(await barText(driver), /Egne ordlister/);
+            await expectEntries(driver, boxEntries(FILE_LISTS), "the kept lists without the link");
+        },
+    },
+    {
+        // A second link in the same tab, over the first one's kept lists: the question, and
+        // "Behold" keeps them (the second link's lists in use meanwhile); a link pasted into
+        // "Åpne en lenke" then replaces them when the user says so.
+        name: "links_second_and_pasted",
+        async run({ driver, server }) {
+            const first = listSet(filesOf(SECOND));
+            await openAt(driver, server.url + fragmentOf(first));
+            await waitForKept(driver, first, "the first link's lists kept");
+            const second = listSet(filesOf({ "enhet.txt": THIRD["enhet.txt"] }));
+            await restartedBy(driver, () => driver.eval(`location.hash = ${JSON.stringify(fragmentOf(second))}`));
+            await driver.waitFor("document.getElementById('links-replace')?.open", "the question over the kept lists");
+            assert.match(await driver.eval("document.getElementById('links-replace-text').textContent"), /^Lenken har andre ordlister/);
+            await press(driver, "links-replace-no");
+            await driver.waitFor("!document.getElementById('links-replace')", "the question to close");
+            await expectEntries(driver, boxEntries(withDefaults({ "enhet.txt": THIRD["enhet.txt"] })), "the second link's lists");
+            assert.deepEqual(await keptSet(driver), [...first], "the kept lists as they were");
+
+            const third = listSet(filesOf(THIRD));
+            await openDialog(driver);
+            await press(driver, "links-paste");
+            await driver.type("ingen lenke");
+            await press(driver, "links-open");
+            await driver.waitFor("!document.getElementById('links-open-message').hidden", "the word on a text that is no link");
+            await press(driver, "links-paste");
+            await driver.press("Ctrl+A");
+            await driver.type(`https://skole.example/kvotarium/${fragmentOf(third)}`);
+            await restartedBy(driver, () => press(driver, "links-open"));
+            await driver.waitFor("document.getElementById('links-replace')?.open", "the question again");
+            await press(driver, "links-replace-yes");
+            await waitForKept(driver, third, "the pasted link's lists kept in their place");
+            await openAt(driver, server.url);
+            await expectEntries(driver, boxEntries(THIRD), "the kept lists without the link");
+        },
+    },
+    {
+        // Every bad link over a kept set: the program's box says what is wrong before the
+        // window, the kept lists come next, and they stay as they were.
+        name: "links_bad",
+        async run({ driver, server }) {
+            const kept = listSet(filesOf(KEPT));
+            await openAt(driver, server.url + fragmentOf(kept));
+            await waitForKept(driver, kept, "the set kept");
+            const good = fragmentOf(listSet(filesOf(SECOND)));
+            const cut = (text, at) => text.slice(0, at) + (text[at] === "A" ? "B" : "A") + text.slice(at + 1);
+            const LINKS = [
+                // what, fragment, the box's text after "Ordlistene i lenken kunne ikke brukes. "
+                ["cut short", good.slice(0, -6), /^Lenken er ufullstendig eller endret/],
+                ["altered", cut(good, 20), /^Lenken er ufullstendig eller endret/],
+                ["not base64url", `${good.slice(0, 20)}*${good.slice(21)}`, /^Lenken er ufullstendig eller endret: ordlistene i den kan ikke pakkes ut\.$/],
+                ["another form of link", `#lister2.${good.slice(8)}`, /^Lenken er laget av en nyere utgave av Kvotarium/],
+                ["a set of an unknown version", fragmentOf(listSet(filesOf(SECOND), 2)), /^Lenken er laget av en nyere utgave av Kvotarium/],
+                ["a byte after the last record", fragmentOf(Buffer.concat([listSet(filesOf({ "mengde.txt": ["3"] })), Buffer.from([0])])),
+                    /^Lenken er ufullstendig eller endret: en ordliste står to ganger eller på feil plass\.$/],
+                ["over 64 KiB", `#lister.${"A".repeat(65536)}`, /^Lenken er for lang: en lenke med ordlister kan ha høyst 64 KiB\.$/],
+                // 40 MiB of zeros: a version the program does not know, if it were ever unpacked.
+                ["a deflate bomb", fragmentOf(Buffer.alloc(40 << 20)), /^Lenken er endret: ordlistene i den blir for store når de pakkes ut\.$/],
+            ];
+            let first = true;
+            for (const [what, fragment, expected] of LINKS) {
+                await openAt(driver, server.url + fragment, "box");
+                const box = await waitForBox(driver, what);
+                assert.ok(box.text.startsWith("Ordlistene i lenken kunne ikke brukes. "), `${what}: ${box.text}`);
+                assert.match(box.text.slice("Ordlistene i lenken kunne ikke brukes. ".length), expected, what);
+                await pressOk(driver);
+                await driver.waitFor("document.documentElement.dataset.kvotarium === 'ready'", `${what}: the window after the box`);
+                assert.match(await barText(driver), /Egne ordlister/, `${what}: the kept lists next`);
+                if (first) await expectEntries(driver, boxEntries(KEPT), `${what}: the kept lists`);
+                first = false;
+                assert.deepEqual(await keptSet(driver), [...kept], `${what}: the kept set as it was`);
+            }
+        },
+    },
     {
         // Four files in three encodings from the picker, matched by their names whatever their
         // case, one by the user's answer; "Bruk listene", and after the reload the window holds
@@ -234,7 +409,8 @@ export const LIST_SCENARIOS = [
             await driver.waitFor("!document.getElementById('lists').open", "Escape to close it");
             const problems = [];
             await openDialog(driver);
-            problems.push(...await audit(driver, "the lists' dialog"));
+            await shareLink(driver);
+            problems.push(...await audit(driver, "the lists' dialog with a link made"));
             assert.deepEqual(problems, [], problems.join("\n"));
         },
     },
@@ -260,13 +436,20 @@ export const LIST_SCENARIOS = [
                 if (bar.height < 44) problems.push(`${what}: the bar's button is ${bar.height} pixels high`);
                 if (bar.top < bar.omBottom) problems.push(`${what}: the bar at ${bar.top} is not after Om (${bar.omBottom})`);
                 if (bar.page !== bar.form) problems.push(`${what}: the page is ${bar.page} around a window of ${bar.form}`);
-                if (!await driver.eval("document.getElementById('lists')?.open")) await openDialog(driver, "tap");
+                if (!await driver.eval("document.getElementById('lists')?.open")) {
+                    await openDialog(driver, "tap");
+                    await driver.waitFor("document.getElementById('links-share')", "the share part");
+                    await press(driver, "links-share", "tap");
+                    await driver.waitFor("!document.getElementById('links-made').hidden", "the link");
+                }
                 const shown = await driver.eval(`(() => { const d = document.getElementById('lists'); const r = d.getBoundingClientRect();
-                    return { box: [r.left, r.right], width: document.documentElement.clientWidth, sideways: d.scrollWidth > d.clientWidth,
-                        small: [...d.querySelectorAll('button, textarea')].filter((e) => e.getClientRects().length > 0 &&
+                    const code = document.getElementById('links-qr').getBoundingClientRect();
+                    return { box: [r.left, r.right], code: [code.left, code.right], width: document.documentElement.clientWidth, sideways: d.scrollWidth > d.clientWidth,
+                        small: [...d.querySelectorAll('button, textarea, input[type=text]')].filter((e) => e.getClientRects().length > 0 &&
                             (e.getBoundingClientRect().height < 44 || parseFloat(getComputedStyle(e).fontSize) < 16)).map((e) => e.id) }; })()`);
                 if (shown.box[0] < 0 || shown.box[1] > shown.width) problems.push(`${what}: the dialog at ${shown.box} leaves the screen`);
                 if (shown.sideways) problems.push(`${what}: the dialog scrolls sideways`);
+                if (shown.code[0] < shown.box[0] || shown.code[1] > shown.box[1]) problems.push(`${what}: the QR code at ${shown.code} leaves the dialog`);
                 if (shown.small.length) problems.push(`${what}: too small for a finger: ${shown.small.join(" ")}`);
                 problems.push(...await audit(driver, `the dialog at ${what}`));
             }

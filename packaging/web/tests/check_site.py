@@ -31,7 +31,7 @@ from site_names import LIST_NAMES  # noqa: E402
 
 LISTS = set(LIST_NAMES)
 # What the worker leaves to the network: texts to read and what only a home screen uses.
-UNCACHED = {"sw.js", "README.txt", "LICENSE", "fonts/COPYING.LIB", "icons/kvotarium-180.png",
+UNCACHED = {"sw.js", "README.txt", "LICENSE", "fonts/COPYING.LIB", "qrcode.LICENSE.txt", "icons/kvotarium-180.png",
             "icons/kvotarium-192.png", "icons/kvotarium-512.png",
             "icons/kvotarium-maskable-512.png"}
 OPTIONS = None
@@ -112,6 +112,13 @@ class SiteTest(unittest.TestCase):
             self.assertIn(name, self.names)
         self.assertFalse(self.names & LISTS, "the word lists are the teacher's, not the site's")
         self.assertNotIn("@KVOTARIUM", (self.site / "boot.js").read_text(encoding="utf-8"))
+        # The QR encoder as Debian ships it, beside its own licence, not the program's.
+        self.assertEqual((self.site / "qrcode.js").read_bytes(),
+                         pathlib.Path("/usr/share/javascript/qrcode-generator/qrcode.js").read_bytes())
+        qrcode_licence = (self.site / "qrcode.LICENSE.txt").read_text(encoding="utf-8")
+        self.assertIn("Kazuhiko Arase", qrcode_licence)
+        self.assertIn("Permission is hereby granted, free of charge", qrcode_licence)
+        self.assertNotIn("@", qrcode_licence)
         licence = (self.site / "fonts/COPYING.LIB").read_text()
         self.assertIn("Wine", licence)
         self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1",
@@ -180,8 +187,8 @@ class SiteTest(unittest.TestCase):
         contents_hash = re.search(r'^const CONTENTS_HASH = "([0-9a-f]{16})";$', worker, re.M)[1]
         self.assertEqual(version, OPTIONS.version)
         self.assertEqual(lists, list(LIST_NAMES))
-        self.assertEqual(sorted(later), ["fonts/tahoma-more.woff2", "lists.css", "lists.js"],
-                         "only a list or the lists' dialog needs them")
+        self.assertEqual(sorted(later), ["fonts/tahoma-more.woff2", "links.js", "lists.css", "lists.js",
+                                         "qrcode.js"], "only a list or the lists' dialog needs them")
         self.assertFalse(set(now) & set(later))
         files = {**now, **later}
         self.assertEqual(set(files), self.names - UNCACHED)

@@ -19,6 +19,7 @@ const TESTS_WEB = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..
 const { launch, runBounded } = await import(path.join(TESTS_WEB, "engines.mjs"));
 const { LIST_NAMES, startServer } = await import(path.join(TESTS_WEB, "server.mjs"));
 const { DEED, entries, messageBox, openList } = await import(path.join(TESTS_WEB, "page.mjs"));
+const { filesOf, fragmentOf, listSet } = await import(path.join(TESTS_WEB, "link_set.mjs"));
 
 const [engine, site] = process.argv.slice(2);
 if (!["chromium", "firefox"].includes(engine) || !site) {
@@ -164,6 +165,24 @@ const SCENARIOS = [
             await offlineStart(driver, server);
             await driver.waitFor("document.getElementById('messagebox').open", "the box offline");
             assert.match((await messageBox(driver)).text, /gjerning\.txt.*Network error/);
+        },
+    },
+    {
+        // A link opened for the first time without a network, after one visit without it: the
+        // page, its program and the link's reading are the worker's, and the link's lists are
+        // the window's, not the host's kept ones.
+        name: "a link after one visit",
+        lists: FOUR,
+        async run(driver, server) {
+            const url = await server.start();
+            await visit(driver, url, 4);
+            await server.stop();
+            const link = { "mengde.txt": ["13", "14"], "enhet.txt": ["måker"], "gjerning.txt": [DEED], "tidsenhet.txt": ["uker"] };
+            await driver.goto("about:blank");
+            await driver.goto(url + fragmentOf(listSet(filesOf(link))));
+            await started(driver, "offline from the link");
+            await expectNoBox(driver, "offline from the link");
+            await expectLists(driver, link, "offline from the link");
         },
     },
     {

@@ -9,6 +9,12 @@
 // which error box comes up. The browser lets every field be read directly, so every step checks
 // them all.
 //
+// Random steps alone seldom leave all six boxes with an entry and three numbers at once, so the
+// seed also places one step in every ten that completes the problem (see complete()): at least a
+// tenth of every run's steps end in a worked solution, which the core checks, and the run fails
+// below that share. The quantity list holds at least two sure numbers beside one that always
+// fails, so the error boxes still come.
+//
 // In every engine, in Chromium also dictating (several characters inserted at once). A fresh
 // seed each run, printed with the line that replays it; --seed replays, --steps sets the
 // length. The solver is KVOTARIUM_WEB_SOLVER (a native build of tests/e2e/solve_tool.cpp).
@@ -32,6 +38,17 @@ const POOLS = {
     "gjerning.txt": ["klarer å åpne én pakke i løpet av", "klarer", "", " spiser ", "ÅPNER", "øver på"],
     "tidsenhet.txt": ["år", "ÅR", "århundre", "uke", "", " dag ", "dager"],
 };
+// Quantities that the core reads as numbers under either separator, none zero (a given time of
+// zero divides by zero) and none so large that a product of two overflows: with one of them in
+// each quantity box, and every box with an entry selected, the recalculation writes a worked
+// solution.
+const SURE_QUANTITIES = ["1", "2", "3", "4", "5", "7", "12", "25", "60", "-3"];
+const QUANTITY_BOXES = [0, 2, 4];
+// Quantities that fail in any quantity box under either separator: no number at all, and one
+// below the smallest value the core can hold.
+const FAILING_QUANTITIES = ["abc", "", "æøå", "ÆØÅ", "3E-5000"];
+// One step in this many completes the problem: the share of worked solutions a run must reach.
+const COMPLETING_EVERY = 10;
 const RANDOM_CHARACTERS = [..."0123456789,.,.EEe-- æøåÆØÅk"];
 const FIELDS = ["Edit1", "Edit2", "Edit3", "Memo1"];
 // A run's length in each engine, within the browser tests' time (about 7 steps a second in each;
@@ -141,7 +158,13 @@ export function monkeyPlan(options) {
     const lists = {};
     const files = {};
     for (const [name, pool] of Object.entries(POOLS)) {
-        lists[name] = Array.from({ length: 1 + rng.below(6) }, () => rng.choice(pool));
+        // The quantities: two to four sure numbers, so that a box holding one can always be
+        // given another; one that always fails, for the error boxes; up to three more from the
+        // whole pool. In random order, so that Down and Up meet both kinds.
+        lists[name] = name === "mengde.txt"
+            ? rng.shuffled([...Array.from({ length: 2 + rng.below(3) }, () => rng.choice(SURE_QUANTITIES)),
+                rng.choice(FAILING_QUANTITIES), ...Array.from({ length: rng.below(4) }, () => rng.choice(pool))])
+            : Array.from({ length: 1 + rng.below(6) }, () => rng.choice(pool));
         files[name] = Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]),
             Buffer.from(lists[name].map((entry) => `${entry}\r\n`).join(""))]);
     }
@@ -149,17 +172,23 @@ export function monkeyPlan(options) {
 }
 
 class Monkey {
-    constructor(driver, solver, { rng, separator, lists }) {
+    constructor(driver, solver, { rng, separator, lists, steps }) {
         this.driver = driver;
         this.solver = solver;
         this.rng = rng;
         this.separator = separator;
+        this.steps = steps;
+        // The number of the step in the current ten that completes the problem.
+        this.completingStep = 0;
+        // What the last recalculation gave: "none", "fail" or "solution".
+        this.lastOutcome = "none";
         this.boxes = layout().boxes.map(([name, list]) =>
             new Box(name, lists[list], control(name).text ?? ""));
         this.fields = Object.fromEntries(FIELDS.map((name) => [name, control(name).text ?? ""]));
         this.expectedBoxes = [];
         this.boxesAnswered = 0;
-        this.counts = { picks: 0, completions: 0, dictations: 0, solutions: 0, "error boxes": 0, "Om boxes": 0 };
+        this.counts = { picks: 0, completions: 0, dictations: 0, solutions: 0, "error boxes": 0, "Om boxes": 0,
+            "completing steps": 0 };
     }
 
     // --- The model: monkey.py's, rule for rule ---
@@ -169,6 +198,7 @@ class Monkey {
         if ([0, 1, 5].includes(number)) this.fields.Edit1 = `, hvor mange ${boxes[1].text} ${boxes[5].text}`;
         else if (number === 3) this.fields.Edit3 = boxes[3].text;
         const outcome = await this.solver.solve(this.separator, boxes);
+        this.lastOutcome = outcome === null ? "none" : outcome.fail !== undefined ? "fail" : "solution";
         if (outcome === null) return;
         if (outcome.fail !== undefined) {
             let text = outcome.fail;
@@ -288,7 +318,72 @@ class Monkey {
         return sent.join(" ");
     }
 
-    async step() {
+    // Opens the list of box number with Alt+Down or a click on its arrow.
+    async openList(number) {
+        const box = this.boxes[number];
+        let how;
+        if (this.rng.next() < 0.5) {
+            how = `${await this.focusBox(number)}, Alt+ArrowDown`;
+            await this.driver.press("Alt+ArrowDown");
+        } else {
+            const [left, top, width, height] = control(box.name).place;
+            await this.driver.click(...await at(this.driver, left + width - 6, top + height / 2));
+            how = `click the arrow of ${box.name}`;
+        }
+        await this.driver.waitFor(`!document.getElementById('${box.name}-list').hidden`, `the list of ${box.name}`, 5_000);
+        return how;
+    }
+
+    // Whether box number, showing text with an entry selected, lets the recalculation write a
+    // worked solution whatever the other boxes hold.
+    static sure(number, text) {
+        return !QUANTITY_BOXES.includes(number) || SURE_QUANTITIES.includes(text);
+    }
+
+    // The step that completes the problem. Each box that keeps the recalculation from a worked
+    // solution (no entry selected, or a quantity that is not a sure number) gets a sure entry
+    // from its opened list, in random order; when none needs one, a quantity box gets another of
+    // its sure entries (it has two), so the step always ends with a recalculation. After its
+    // last pick every box has a sure entry, and that recalculation writes a worked solution. A
+    // pick before it may still bring up an error box (a quantity not yet mended); it is answered
+    // there, since the page takes no input while it is up.
+    async complete() {
+        const needing = this.boxes.map((_, number) => number)
+            .filter((number) => this.boxes[number].index < 0 || !Monkey.sure(number, this.boxes[number].text));
+        const order = needing.length ? this.rng.shuffled(needing) : [this.rng.choice(QUANTITY_BOXES)];
+        const done = [];
+        for (const number of order) {
+            const box = this.boxes[number];
+            const rows = box.entries.map((_, row) => row)
+                .filter((row) => row !== box.index && Monkey.sure(number, box.entries[row]));
+            const row = this.rng.choice(rows);
+            const how = await this.openList(number);
+            await this.pick(number, row);
+            await pickOption(this.driver, box.name, row);
+            done.push(`${how}, click entry ${row}`);
+            const problems = await this.answerBoxes();
+            if (problems.length) throw new Error(`after ${done.join("; ")}:\n  ${problems.join("\n  ")}`);
+        }
+        if (this.lastOutcome !== "solution") {
+            throw new Error(`completing the problem ended in "${this.lastOutcome}", not in a worked solution: ` +
+                `the boxes hold ${JSON.stringify(this.boxes.map((box) => [box.index, box.text]))}`);
+        }
+        this.counts["completing steps"]++;
+        return `complete the problem: ${done.join("; ")}`;
+    }
+
+    // One step in every ten completes the problem, at a place the seed chooses within its ten
+    // (within what is left of the run, in a shorter last ten): ceil(steps / 10) such steps, at
+    // least a tenth of any run whatever the other steps do.
+    completes(stepNumber) {
+        if ((stepNumber - 1) % COMPLETING_EVERY === 0) {
+            this.completingStep = stepNumber + this.rng.below(Math.min(COMPLETING_EVERY, this.steps - stepNumber + 1));
+        }
+        return stepNumber === this.completingStep;
+    }
+
+    async step(stepNumber) {
+        if (this.completes(stepNumber)) return this.complete();
         const number = this.rng.below(6);
         const box = this.boxes[number];
         const roll = this.rng.next();
@@ -323,16 +418,7 @@ class Monkey {
             // Escape, or a click on another entry than the picked one: whether a click on the
             // picked entry fires again is the toolkit's detail, not the program's rule.
             const escape = this.rng.next() < 0.25 || row === box.index;
-            let how;
-            if (this.rng.next() < 0.5) {
-                how = `${await this.focusBox(number)}, Alt+ArrowDown`;
-                await this.driver.press("Alt+ArrowDown");
-            } else {
-                const [left, top, width, height] = control(box.name).place;
-                await this.driver.click(...await at(this.driver, left + width - 6, top + height / 2));
-                how = `click the arrow of ${box.name}`;
-            }
-            await this.driver.waitFor(`!document.getElementById('${box.name}-list').hidden`, `the list of ${box.name}`, 5_000);
+            const how = await this.openList(number);
             if (escape) {
                 await this.driver.press("Escape");
                 await this.driver.waitFor(`document.getElementById('${box.name}-list').hidden`, "Escape to close the list", 5_000);
@@ -386,7 +472,8 @@ class Monkey {
         return messageBox(this.driver);
     }
 
-    async check(action) {
+    // Answers the error boxes the model expects, in order, each checked; returns what differed.
+    async answerBoxes() {
         const problems = [];
         for (const expected of this.expectedBoxes) {
             try {
@@ -401,6 +488,11 @@ class Monkey {
             }
         }
         this.expectedBoxes = [];
+        return problems;
+    }
+
+    async check(action) {
+        const problems = await this.answerBoxes();
         const expected = { ...this.fields };
         for (const box of this.boxes) expected[box.name] = box.text;
         try {
@@ -431,19 +523,29 @@ export async function runMonkey({ driver, server, plan, note }) {
             return true; })(document.getElementById('messagebox'))`);
         const monkey = new Monkey(driver, solver, plan.monkey);
         const begun = Date.now();
-        for (let number = 1; number <= plan.monkey.steps; number++) {
-            const action = await monkey.step();
-            log.push(`${number}: ${action}`);
+        const { steps } = plan.monkey;
+        // Steps whose recalculations wrote a worked solution, as the desktop's soak counts them.
+        let solved = 0;
+        for (let number = 1; number <= steps; number++) {
+            const solutionsBefore = monkey.counts.solutions;
             try {
+                const action = await monkey.step(number);
+                log.push(`${number}: ${action}`);
                 await monkey.check(`step ${number}: ${action}`);
             } catch (error) {
-                error.message += `\nthe last steps:\n  ${log.slice(-25).join("\n  ")}\n` +
-                    `replay with --seed 0x${plan.monkey.seed.toString(16)} --steps ${plan.monkey.steps}`;
+                error.message += `\nin step ${number}; the last steps:\n  ${log.slice(-25).join("\n  ")}\n` +
+                    `replay with --seed 0x${plan.monkey.seed.toString(16)} --steps ${steps}`;
                 throw error;
             }
+            if (monkey.counts.solutions > solutionsBefore) solved++;
         }
-        note(`${plan.monkey.steps} steps in ${Math.round((Date.now() - begun) / 1000)} s; ` +
+        note(`${steps} steps in ${Math.round((Date.now() - begun) / 1000)} s, ${solved} ending in a worked solution; ` +
             Object.entries(monkey.counts).map(([what, count]) => `${count} ${what}`).join(", "));
+        if (solved * COMPLETING_EVERY < steps) {
+            throw new Error(`only ${solved} of ${steps} steps ended in a worked solution: at least one in ` +
+                `${COMPLETING_EVERY} must, or the core's worked solution is hardly checked; replay with ` +
+                `--seed 0x${plan.monkey.seed.toString(16)} --steps ${steps}`);
+        }
     } finally {
         solver.close();
     }

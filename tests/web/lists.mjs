@@ -47,8 +47,18 @@ function writeFiles(files) {
 const BOXES = [0, 1, 2, 3].map((index) => `lists-text-${index}`);
 const boxTexts = (driver) => driver.eval(`${JSON.stringify(BOXES)}.map((id) => document.getElementById(id).value)`);
 
+// Where the element stays: the dialog scrolls, and an engine may scroll it again of its own
+// after typing (Firefox keeps a focused box's caret in view a frame later), so the element is
+// brought into view until two looks a frame apart agree.
 async function press(driver, id, how = "click") {
-    await driver[how](...await pointOf(driver, id));
+    let point = await pointOf(driver, id);
+    for (let look = 0; look < 10; look++) {
+        await settle(driver);
+        const again = await pointOf(driver, id);
+        if (again[0] === point[0] && again[1] === point[1]) break;
+        point = again;
+    }
+    await driver[how](...point);
 }
 
 async function openDialog(driver, how = "click") {

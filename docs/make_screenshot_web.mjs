@@ -12,6 +12,9 @@
 //   docs/screenshot-web-ipad.png, -ipad-landscape.png
 //                           Chromium as an iPad (820 × 1180 CSS pixels, touch) upright and
 //                           turned, with the worked example picked by taps
+//   docs/screenshot-web-lists.png, -lists-phone.png, -lists-ipad.png, -lists-qr.png
+//                           the "Ordlister" dialog at a desktop (1024 × 768, a mouse), on the
+//                           phone and on the iPad; the QR code of its link to share
 //
 //   node docs/make_screenshot_web.mjs [SITE_DIR] [--engines chromium,firefox,webkit]
 //
@@ -23,7 +26,7 @@ import { fileURLToPath } from "node:url";
 
 import { launch } from "../tests/web/engines.mjs";
 import { startServer } from "../tests/web/server.mjs";
-import { clickArrow, openList, pickOption, pickWithKeys, settle, start } from "../tests/web/page.mjs";
+import { clickArrow, openList, pickOption, pickWithKeys, pointOf, settle, start } from "../tests/web/page.mjs";
 
 const DOCS = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = path.dirname(DOCS);
@@ -109,6 +112,41 @@ try {
             await shoot(ipad, "screenshot-web-ipad-landscape.png", 8);
         } finally {
             await ipad.close();
+        }
+        // The "Ordlister" dialog at a desktop, on a phone and on an iPad, and its QR code.
+        const lists = async (driver, name, how) => {
+            await start(driver, server);
+            await driver[how](...await pointOf(driver, "bar-lists"));
+            await driver.waitFor("document.getElementById('lists')?.open", "the lists' dialog");
+            await settle(driver);
+            const file = path.join(DOCS, name);
+            await driver.screenshot(file);
+            console.log(file);
+        };
+        const desktop = await launch("chromium", { lang: "nb-NO", viewport: { width: 1024, height: 768 } });
+        try {
+            await lists(desktop, "screenshot-web-lists.png", "click");
+            await desktop.click(...await pointOf(desktop, "links-share"));
+            await desktop.waitFor("(c => c && c.width > 0)(document.querySelector('#lists canvas'))", "the QR code");
+            await desktop.eval("document.querySelector('#lists canvas').scrollIntoView({ block: 'center' })");
+            await settle(desktop);
+            const [x, y, width, height] = await desktop.eval("(r => [r.left - 16, r.top - 16, r.width + 32, r.height + 32])" +
+                "(document.querySelector('#lists canvas').getBoundingClientRect())");
+            const { data } = await desktop.cdp("Page.captureScreenshot", { format: "png", clip: { x, y, width, height, scale: 1 } });
+            const file = path.join(DOCS, "screenshot-web-lists-qr.png");
+            fs.writeFileSync(file, Buffer.from(data, "base64"));
+            console.log(file);
+        } finally {
+            await desktop.close();
+        }
+        for (const [device, name] of [[{ width: 390, height: 844 }, "screenshot-web-lists-phone.png"],
+            [{ width: 820, height: 1180 }, "screenshot-web-lists-ipad.png"]]) {
+            const driver = await launch("chromium", { lang: "nb-NO", touch: device });
+            try {
+                await lists(driver, name, "tap");
+            } finally {
+                await driver.close();
+            }
         }
     }
 } finally {

@@ -115,8 +115,16 @@ async function shareLink(driver) {
 // (WebKitGTK's screenshot of a canvas element comes back black), by the canvas's place and the
 // screen's pixel ratio, as a grey PGM.
 async function readQrCode(driver, folder) {
-    const box = await driver.eval(`(c => { c.scrollIntoView({ block: "nearest" }); const r = c.getBoundingClientRect();
+    const place = () => driver.eval(`(c => { c.scrollIntoView({ block: "nearest" }); const r = c.getBoundingClientRect();
         return [r.left, r.top, r.width, r.height, devicePixelRatio]; })(document.getElementById('links-qr'))`);
+    // Photographed once it stays where it is, painted there (as a button is pressed, above).
+    let box = await place();
+    for (let look = 0; look < 10; look++) {
+        await settle(driver);
+        const again = await place();
+        if (JSON.stringify(again) === JSON.stringify(box)) break;
+        box = again;
+    }
     const shot = path.join(folder, "page.png");
     await driver.screenshot(shot);
     const image = readPng(shot);

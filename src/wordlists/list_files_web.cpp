@@ -3,6 +3,7 @@
 // packaging/web/boot.js hands them to the program (library_list_files.js reads them).
 
 #include "core/unicode.h"
+#include "platform/web/web_text.h"
 #include "wordlists/list_files.h"
 
 extern "C" {
@@ -15,18 +16,14 @@ namespace {
 
 // One text of the failure; false when there is none.
 bool FailureText(const std::string& FullPath, int Which, std::u16string& Text) {
-    const int Length = kv_list_fetch_failure(FullPath.c_str(), Which, nullptr, 0);
-    if (Length < 0) {
+    const std::optional<std::u16string> Given =
+        TextFromPage([&FullPath, Which](char16_t* Buffer, int Capacity) {
+            return kv_list_fetch_failure(FullPath.c_str(), Which, Buffer, Capacity);
+        });
+    if (!Given) {
         return false;
     }
-    Text.assign(static_cast<std::size_t>(Length), u'\0');
-    if (Length > 0) {
-        const int Written = kv_list_fetch_failure(FullPath.c_str(), Which, Text.data(), Length);
-        if (Written < 0) {
-            return false;
-        }
-        Text.resize(static_cast<std::size_t>(Written < Length ? Written : Length));
-    }
+    Text = *Given;
     return true;
 }
 

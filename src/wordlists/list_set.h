@@ -48,6 +48,7 @@ struct TListSet {
 
 // What is wrong with a set's bytes (DecodeListSet) or with a file for a set (ListFileFault).
 // The values cross to the page as they are (kv_list_set_check and the others, list_set_web.cpp).
+// seam
 enum class TListSetFault : int {
     None,           // nothing: the set is good
     Empty,          // no bytes at all

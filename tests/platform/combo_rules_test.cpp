@@ -233,3 +233,64 @@ TEST(ComboRules, AnEmptyListNeverSelects) {
 }
 
 } // namespace
+
+namespace {
+
+using ComboRules::TCompositionEnd;
+
+// A composition's end: what it did, and the box it leaves, for a backend that puts the field
+// back and types the committed text (the web's). The rows are the cases that on-screen
+// keyboards and input methods sent in Chromium (tests/web/text_input.mjs), over the entries
+// "kvinner", "menn".
+struct CompositionRow {
+    const char* Name;
+    // The field as the composition's first edit found it (what that edit replaced
+    // highlighted), or as it began when it made none.
+    std::u16string Before;
+    int Anchor;
+    int Caret;
+    bool MadeEdits;
+    std::u16string Now; // the field when it ended
+    std::u16string Committed;
+    TCompositionEnd Ends;
+    std::u16string Shows; // Typed: the box once the text is typed over the highlight
+    int ShowsCaret;
+};
+
+// clang-format off
+const CompositionRow CompositionRows[] = {
+    // name                                              before      anchor caret edits  now          committed ends                       shows        caret
+    {"a composition over the word under the caret",      u"menn og", 5, 7,  true,  u"menn ogs",  u"også",  TCompositionEnd::Typed,   u"menn også", 9},
+    {"Gboard onto the word, then composing on it",       u"menn og", 5, 7,  true,  u"menn også", u"også",  TCompositionEnd::Typed,   u"menn også", 9},
+    {"Gboard onto the word, then deleting in it",        u"menn og", 5, 7,  true,  u"menn o",    u"o",     TCompositionEnd::Typed,   u"menn o",    6},
+    {"Gboard onto the word and off it",                  u"menn og", 7, 7,  false, u"menn og",   u"og",    TCompositionEnd::Nothing, u"",          0},
+    {"a composition kv into the emptied box",            u"",        0, 0,  true,  u"kv",        u"kv",    TCompositionEnd::Typed,   u"kvinner",   7},
+    {"a dead key then a letter: one character",          u"m",       1, 1,  true,  u"mé",        u"é",     TCompositionEnd::Typed,   u"mé",        2},
+    {"committing nothing takes away what it covered",    u"menn og", 5, 7,  true,  u"menn ",     u"",      TCompositionEnd::Edited,  u"",          0},
+    {"committing nothing over nothing changes nothing",  u"menn",    4, 4,  true,  u"menn",      u"",      TCompositionEnd::Nothing, u"",          0},
+    {"text marked and taken as it was, no edit",         u"menn",    0, 4,  false, u"menn",      u"menn",  TCompositionEnd::Nothing, u"",          0},
+    // Safari: the field changed though no edit was reported before compositionend.
+    {"a change without an edit of its own still types",  u"k",       1, 1,  false, u"kv",        u"v",     TCompositionEnd::Typed,   u"kvinner",   7},
+};
+// clang-format on
+
+TEST(ComboRules, CompositionEnds) {
+    const TComboEntries Words = {u"kvinner", u"menn"};
+    for (const CompositionRow& Row : CompositionRows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(ComboRules::CompositionEnd(Row.MadeEdits, Row.Before, Row.Now, Row.Committed),
+                  Row.Ends);
+        if (Row.Ends != TCompositionEnd::Typed) {
+            continue;
+        }
+        // The committed text typed over the field put back, a character at a time.
+        TComboState Box{{Row.Before, Row.Anchor, Row.Caret}, -1};
+        for (const char16_t Typed : Row.Committed) {
+            Box = ComboRules::TypeText(Box, std::u16string(1, Typed), Words).State;
+        }
+        EXPECT_EQ(Box.Field.Text, Row.Shows);
+        EXPECT_EQ(Box.Field.Caret, Row.ShowsCaret);
+    }
+}
+
+} // namespace

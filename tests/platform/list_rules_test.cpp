@@ -17,7 +17,9 @@ namespace ListRules {
 void PrintTo(const TListOutcome& Outcome, std::ostream* Out) {
     static const char* const Changes[] = {"stays", "opens", "closes"};
     *Out << (Outcome.Taken ? "taken" : "not taken") << (Outcome.Contained ? ", contained" : "")
-         << ", " << Changes[Outcome.Change] << ", row " << Outcome.Row << ", pick " << Outcome.Pick;
+         << ", " << Changes[Outcome.Change] << ", row " << Outcome.Row
+         << (Outcome.Scroll ? "" : " (not scrolled to)") << ", pick " << Outcome.Pick
+         << (Outcome.Backspace ? ", Backspace" : "");
 }
 } // namespace ListRules
 
@@ -51,6 +53,8 @@ TListOutcome OpensAt(int Row) {
 TListOutcome ClosesPicking(int Entry = -1) {
     return {true, false, TListOutcome::Closes, -1, Entry};
 }
+// The box's own Backspace, the list as it was.
+const TListOutcome Erases{true, false, TListOutcome::Stays, -1, -1, true};
 
 struct KeyCase {
     const char* Name;
@@ -137,6 +141,13 @@ const KeyCase KeyCases[] = {
     {"open Tab closes and moves the focus on", Open(7), TListKey::Tab, 0,
      {false, false, TListOutcome::Closes, -1, -1}},
     {"open, another key is the field's", Open(7), TListKey::Other, 0, Field},
+    // Backspace where the field does not report it: the box's own, open or closed, but only
+    // with no modifier at all (Ctrl+Backspace deletes a word, the field's edit).
+    {"closed Backspace is the box's", Closed(3), TListKey::Backspace, 0, Erases},
+    {"open Backspace is the box's, the list staying", Open(3), TListKey::Backspace, 0, Erases},
+    {"closed Shift+Backspace is the field's", Closed(3), TListKey::Backspace, Shift, Field},
+    {"open Ctrl+Backspace is the field's", Open(3), TListKey::Backspace, Ctrl, Field},
+    {"closed Alt+Backspace is the field's", Closed(3), TListKey::Backspace, Alt, Field},
 };
 // clang-format on
 
@@ -151,6 +162,37 @@ TEST(ListArrowAndClicks, ToggleAndPick) {
     EXPECT_EQ(ListRules::Click(Open(-1), 0), ClosesPicking(0));
     EXPECT_EQ(ListRules::Click(Open(5), 20), ClosesPicking());
     EXPECT_EQ(ListRules::Click(Open(5), -1), ClosesPicking());
+}
+
+TEST(ListHover, MovesTheRowUnderTheMouseWithoutScrolling) {
+    const auto Hovered = [](int Row) {
+        return TListOutcome{false, false, TListOutcome::Stays, Row, -1, false, false};
+    };
+    EXPECT_EQ(ListRules::Hover(Open(3), 5), Hovered(5));
+    EXPECT_EQ(ListRules::Hover(Open(-1), 0), Hovered(0));
+    // A row that is not the list's, or a list that has closed since, changes nothing.
+    EXPECT_EQ(ListRules::Hover(Open(3), 20), Field);
+    EXPECT_EQ(ListRules::Hover(Open(3), -1), Field);
+    EXPECT_EQ(ListRules::Hover(Closed(3), 5), Field);
+}
+
+TEST(ListDismissal, ClosesTheOpenListWithoutAPick) {
+    using ListRules::TListDismissal;
+    // Closed, and the event goes on as it came (a blur, a press elsewhere).
+    const TListOutcome Closes{false, false, TListOutcome::Closes, -1, -1};
+    const TListDismissal Closing[] = {
+        TListDismissal::FocusLeft,          TListDismissal::PressOutside,
+        TListDismissal::PointerKindChanged, TListDismissal::OtherListOpened,
+        TListDismissal::Disabled,           TListDismissal::Hidden,
+        TListDismissal::Destroyed,          TListDismissal::MouseModeCancelled,
+    };
+    for (const TListDismissal Cause : Closing) {
+        SCOPED_TRACE(static_cast<int>(Cause));
+        EXPECT_EQ(ListRules::Dismiss(Open(7), Cause), Closes);
+        EXPECT_EQ(ListRules::Dismiss(Closed(7), Cause), Field);
+    }
+    // The focus going between the box's field and its open list keeps it open.
+    EXPECT_EQ(ListRules::Dismiss(Open(7), TListDismissal::FocusWithin), Field);
 }
 
 // One turn of the wheel: Delta, in pixels or not.

@@ -9,8 +9,8 @@
 //   goto(url), eval(expression) (awaited in the page, the value JSON-copied back),
 //   waitFor(expression, what, ms), click(x, y), tap(x, y), press("Ctrl+A"), type(text),
 //   wheel(x, y, dy), setViewport({width, height}), screenshot(path), close(); Chromium also
-//   has cdp(method, params), softKeyboard(text), compose(parts, committed), axNode(id) and
-//   reload().
+//   has cdp(method, params), softKeyboard(text), compose(parts, committed), axNode(id),
+//   axLive(id) and reload().
 // touch: true (an iPad in portrait) or {width, height, mobileViewport, deviceScaleFactor}: a
 // touch screen (by default two device pixels a CSS pixel in Chromium, one in Firefox), whose
 // primary pointer is coarse. Chromium emulates the device (a mobile viewport, touch events);
@@ -420,18 +420,37 @@ async function launchPuppeteer(engine, options) {
                     }
                 })());
             },
-            // The accessibility node of the element with this id: its role, name and
-            // description as assistive technology gets them.
-            async axNode(id) {
+            // The whole accessibility tree, and the node in it of the element with this id.
+            async axTree(id) {
                 const { result } = await cdp.send("Runtime.evaluate",
                     { expression: `document.getElementById(${JSON.stringify(id)})` });
                 if (!result.objectId) throw new Error(`no element #${id}`);
                 const { node } = await cdp.send("DOM.describeNode", { objectId: result.objectId });
                 const { nodes } = await cdp.send("Accessibility.getFullAXTree");
-                const found = nodes.find((n) => n.backendDOMNodeId === node.backendNodeId);
+                return { nodes, found: nodes.find((n) => n.backendDOMNodeId === node.backendNodeId) };
+            },
+            // The accessibility node of the element with this id: its role, name and
+            // description as assistive technology gets them.
+            async axNode(id) {
+                const { found } = await this.axTree(id);
                 if (!found) return null;
                 return { role: found.role?.value ?? null, name: found.name?.value ?? null,
                     description: found.description?.value ?? null, ignored: found.ignored };
+            },
+            // A live region as assistive technology gets it: its role, its live property and
+            // the text of its contents (the names of the text nodes under it, in order).
+            async axLive(id) {
+                const { found, nodes } = await this.axTree(id);
+                if (!found) return null;
+                const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+                const texts = [];
+                const walk = (n) => {
+                    if (n.role?.value === "StaticText") texts.push(n.name?.value ?? "");
+                    else for (const child of n.childIds ?? []) if (byId.has(child)) walk(byId.get(child));
+                };
+                walk(found);
+                const live = found.properties?.find((p) => p.name === "live")?.value?.value ?? null;
+                return { role: found.role?.value ?? null, live, text: texts.join(""), ignored: found.ignored };
             },
         });
     }

@@ -366,6 +366,59 @@ export const SCENARIOS = [
         },
     },
     {
+        // The new answer is said by the polite status region outside the window, once the
+        // answer has stood still: once for a number typed key by key, never for the same
+        // answer again, and never by moving the focus.
+        name: "answer_said_by_the_status_region",
+        lists: { "mengde.txt": "1\n2\n25\n", "enhet.txt": "kvinner\n", "gjerning.txt": `${DEED}\n`, "tidsenhet.txt": "år\n" },
+        async run({ driver, server, engine }) {
+            await start(driver, server);
+            const region = await driver.eval(`(r => r && ({ role: r.getAttribute("role"), text: r.textContent,
+                inWindow: document.getElementById("form").contains(r), width: r.getBoundingClientRect().width,
+                height: r.getBoundingClientRect().height }))(document.getElementById("status"))`);
+            assert.ok(region, "the page has a status region");
+            assert.deepEqual([region.role, region.text, region.inWindow], ["status", "", false],
+                "a role=status region outside the window, silent at the start");
+            assert.ok(region.width <= 1 && region.height <= 1, `the region is visually hidden (${region.width} × ${region.height})`);
+            // Every text the region is given, from now on.
+            await driver.eval(`(r => { window.kvSaid = []; new MutationObserver(() => kvSaid.push(r.textContent))
+                .observe(r, { childList: true, characterData: true, subtree: true }); return true; })(document.getElementById("status"))`);
+            const said = () => driver.eval("kvSaid");
+            const saying = (text, what) => driver.waitFor(`document.getElementById("status").textContent === ${JSON.stringify(text)}`, what, 10_000);
+
+            for (const name of ["ComboBox1", "ComboBox2", "ComboBox6", "ComboBox3", "ComboBox4", "ComboBox5"]) {
+                await pickWithKeys(driver, name);
+            }
+            const first = `1 kvinner ${DEED} 1 år`;
+            await expectShows(driver, { Edit2: first }, "the first answer");
+            await saying(first, "the first answer said");
+            assert.deepEqual(await said(), [first], "said once");
+            if (engine === "chromium") {
+                assert.deepEqual(await driver.axLive("status"), { role: "status", live: "polite", text: first, ignored: false },
+                    "the region in the accessibility tree");
+            }
+            assert.equal(await driver.eval("document.activeElement.id"), "ComboBox5", "the focus stays in the box");
+
+            // "2", then "25": two answers on screen, one said. The wait is made long here so
+            // that the two keys fall within it on any machine, however slow.
+            await driver.eval(`(document.getElementById("status").dataset.settleMs = "3000", true)`);
+            await driver.press("Ctrl+A");
+            await driver.type("25");
+            const typed = `25 kvinner ${DEED} 25 år`;
+            await expectShows(driver, { ComboBox5: "25", Edit2: typed }, "25 typed");
+            await saying(typed, "the typed answer said");
+            assert.deepEqual(await said(), [first, typed], "the answer of 2 on the way is not said");
+
+            // The same entry picked again makes the same answer: nothing new is said.
+            await driver.eval(`(document.getElementById("status").dataset.settleMs = "500", true)`);
+            await pickWithMouse(driver, "ComboBox5", 2);
+            await expectShows(driver, { ComboBox5: "25", Edit2: typed }, "25 picked again");
+            await new Promise((resolve) => setTimeout(resolve, 1500));
+            await settle(driver);
+            assert.deepEqual(await said(), [first, typed], "nothing said for the same answer");
+        },
+    },
+    {
         name: "offline_after_one_visit",
         engines: ["chromium"],
         lists: { "enhet.txt": "kvinner\nmenn\n" },

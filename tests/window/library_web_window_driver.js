@@ -12,7 +12,7 @@
 // Each kvt_... function that acts returns 0 when the step was played, or a message (UTF-8, for
 // the caller to free) that says why it could not be.
 mergeInto(LibraryManager.library, {
-    $KvDriver__deps: ["malloc", "free", "$KvPage", "$KvText"],
+    $KvDriver__deps: ["malloc", "$KvPage", "$KvText"],
     $KvDriver: {
         // What a peek at a list (kvt_peek) found.
         peeked: { entries: [], row: -1 },
@@ -569,7 +569,7 @@ mergeInto(LibraryManager.library, {
     // The text an element shows: a field's value (a multi-line one's lines joined by CR LF,
     // as the memo's component gives them), a button's caption.
     kvt_text__deps: ["$KvDriver"],
-    kvt_text: function (id, length) {
+    kvt_text: function (id, buffer, capacity) {
         var element = document.getElementById(UTF8ToString(id));
         var text = "";
         if (element.tagName === "TEXTAREA") {
@@ -579,14 +579,12 @@ mergeInto(LibraryManager.library, {
         } else {
             text = element.textContent;
         }
-        HEAP32[length >> 2] = text.length;
-        return KvText.allocate(text);
+        return KvText.write(text, buffer, capacity);
     },
 
     kvt_document_title__deps: ["$KvDriver"],
-    kvt_document_title: function (length) {
-        HEAP32[length >> 2] = document.title.length;
-        return KvText.allocate(document.title);
+    kvt_document_title: function (buffer, capacity) {
+        return KvText.write(document.title, buffer, capacity);
     },
 
     // Out: left, top, width and height within the form's client area, in CSS pixels of the
@@ -688,10 +686,8 @@ mergeInto(LibraryManager.library, {
     },
 
     kvt_peek_entry__deps: ["$KvDriver"],
-    kvt_peek_entry: function (index, length) {
-        var entry = KvDriver.peeked.entries[index] || "";
-        HEAP32[length >> 2] = entry.length;
-        return KvText.allocate(entry);
+    kvt_peek_entry: function (index, buffer, capacity) {
+        return KvText.write(KvDriver.peeked.entries[index] || "", buffer, capacity);
     },
 
     kvt_peek_row__deps: ["$KvDriver"],

@@ -4,6 +4,7 @@
 // library_web_window_driver.js, which also plays the browser's default action of each event
 // that nobody cancelled. Every event is handled before its dispatch returns, so the tests run
 // straight through in one call of main, with no turn of the browser's event loop.
+#include "platform/web/web_text.h"
 #include "window_scenario.h"
 
 #include <cstdlib>
@@ -21,15 +22,16 @@ char* kvt_key(const char* Key, const char* Code, int KeyCode, int Ctrl, int Alt)
 char* kvt_click(const char* Id);
 char* kvt_wheel(const char* Id, int DeltaY);
 char* kvt_pick(const char* Name, int Row);
-char16_t* kvt_text(const char* Id, int* Length);
-char16_t* kvt_document_title(int* Length);
+// The texts come as web_text.h's TextFromPage asks for them.
+int kvt_text(const char* Id, char16_t* Buffer, int Capacity);
+int kvt_document_title(char16_t* Buffer, int Capacity);
 void kvt_place(const char* Id, int* Out);
 void kvt_client_size(int* Out);
 char* kvt_focused();
 char* kvt_list_open(const char* Name, int* Open);
 char* kvt_peek(const char* Name);
 int kvt_peek_count();
-char16_t* kvt_peek_entry(int Index, int* Length);
+int kvt_peek_entry(int Index, char16_t* Buffer, int Capacity);
 int kvt_peek_row();
 void kvt_highlight(const char* Id, int* Out);
 }
@@ -50,10 +52,8 @@ std::string Take(char* Text) {
     return Copy;
 }
 
-std::u16string Take(char16_t* Text, int Length) {
-    std::u16string Copy(Text, static_cast<std::size_t>(Length));
-    std::free(Text);
-    return Copy;
+template <class TWrite> std::u16string Take(TWrite Write) {
+    return TextFromPage(Write).value_or(std::u16string());
 }
 
 class TWebWindowDriver final : public TWindowDriver {
@@ -73,7 +73,7 @@ public:
 
     void Type(TControl* Control, std::u16string_view Text) override {
         Check(kvt_focus(Id(Control).c_str(), 0), "focus for typing into " + Id(Control));
-        Check(kvt_type(Text.data(), static_cast<int>(Text.size())), "typing");
+        Check(kvt_type(Text.data(), LengthOf(Text)), "typing");
         Settle();
     }
 
@@ -107,9 +107,10 @@ public:
     }
 
     std::u16string TextOf(const TControl* Control) override {
-        int Length = 0;
-        char16_t* Text = kvt_text(Id(Control).c_str(), &Length);
-        return Take(Text, Length);
+        const std::string Element = Id(Control);
+        return Take([&Element](char16_t* Buffer, int Capacity) {
+            return kvt_text(Element.c_str(), Buffer, Capacity);
+        });
     }
 
     // A box's place is its frame's, which holds the field, the arrow and the list.
@@ -125,11 +126,7 @@ public:
         return {Place[0], Place[1], Place[2], Place[3]};
     }
 
-    std::u16string CaptionOf(const TForm1& /*Form*/) override {
-        int Length = 0;
-        char16_t* Title = kvt_document_title(&Length);
-        return Take(Title, Length);
-    }
+    std::u16string CaptionOf(const TForm1& /*Form*/) override { return Take(kvt_document_title); }
 
     std::pair<int, int> ClientSizeOf(const TForm1& /*Form*/) override {
         int Size[2] = {0, 0};
@@ -141,9 +138,9 @@ public:
         Peek(Box);
         std::vector<std::u16string> Entries;
         for (int Index = 0, Count = kvt_peek_count(); Index < Count; ++Index) {
-            int Length = 0;
-            char16_t* Entry = kvt_peek_entry(Index, &Length);
-            Entries.push_back(Take(Entry, Length));
+            Entries.push_back(Take([Index](char16_t* Buffer, int Capacity) {
+                return kvt_peek_entry(Index, Buffer, Capacity);
+            }));
         }
         return Entries;
     }

@@ -67,6 +67,19 @@ bool IsOneCharacter(std::u16string_view Text) {
     return Text.size() == 1 || (Text.size() == 2 && IsPairAt(Text, 0));
 }
 
+TCompositionEnd CompositionEnd(bool MadeEdits, std::u16string_view Before, std::u16string_view Now,
+                               std::u16string_view Committed) {
+    const bool Changed = Now != Before;
+    if (!MadeEdits && !Changed) {
+        // The input method only marked text that was there and took it as it was.
+        return TCompositionEnd::Nothing;
+    }
+    if (Committed.empty()) {
+        return Changed ? TCompositionEnd::Edited : TCompositionEnd::Nothing;
+    }
+    return TCompositionEnd::Typed;
+}
+
 int FirstEntryBeginningWith(std::u16string_view Candidate, const TComboEntries& Entries) {
     const std::size_t Length = Candidate.size();
     if (Length == 0) {

@@ -131,6 +131,21 @@ TComboState SetText(const TComboState& Box, std::u16string_view Text);
 // field keeps its caret and highlight.
 TComboState SetItemIndex(const TComboState& Box, int Index, const TComboEntries& Entries);
 
+// How a composition (an input method, a dead key, a predictive on-screen keyboard) ended, for a
+// backend that puts its edits back and types its committed text itself (the web's).
+enum class TCompositionEnd {
+    Nothing, // nothing was typed: the field is as it was
+    Edited,  // the field's own edit (UserEdited): the composition took away what it covered
+    Typed    // the field shown as Before, and the committed text typed over its highlight
+};
+
+// A composition has ended. MadeEdits: it edited the field itself (an on-screen keyboard that
+// moves onto the word under the caret, Gboard's or ChromeOS's, starts a composition over it
+// with no edit, and may end it so); Before: the text the field showed when its first edit
+// came, or when it began if it made none; Now: the text the field shows; Committed: its text.
+TCompositionEnd CompositionEnd(bool MadeEdits, std::u16string_view Before, std::u16string_view Now,
+                               std::u16string_view Committed);
+
 // The first entry that begins with Candidate, UTF-16 unit by unit under simple case folding;
 // -1 when none does. The empty candidate begins every entry. Cheap enough for a million
 // entries per keystroke.

@@ -44,6 +44,16 @@ TListOutcome MovedTo(const TListView& List, int Row) {
     return Outcome;
 }
 
+// Backspace is the same open or closed.
+TListOutcome BackspaceKey(int Modifiers) {
+    TListOutcome Outcome;
+    if (Modifiers == NoModifier) {
+        Outcome.Taken = true;
+        Outcome.Backspace = true;
+    }
+    return Outcome;
+}
+
 TListOutcome OpenListKey(const TListView& List, TListKey Key, int Modifiers) {
     const bool Alt = (Modifiers & AltHeld) != 0;
     const bool Plain = (Modifiers & (AltHeld | CtrlHeld)) == 0;
@@ -87,6 +97,8 @@ TListOutcome OpenListKey(const TListView& List, TListKey Key, int Modifiers) {
     }
     case TListKey::Tab:
         return Closing(false);
+    case TListKey::Backspace:
+        return BackspaceKey(Modifiers);
     case TListKey::Other:
         break;
     }
@@ -114,6 +126,8 @@ TListOutcome ClosedBoxKey(const TListView& List, TListKey Key, int Modifiers) {
         Outcome.Taken = true;
         return Outcome;
     }
+    case TListKey::Backspace:
+        return BackspaceKey(Modifiers);
     case TListKey::Home:
     case TListKey::End:
     case TListKey::Escape:
@@ -140,6 +154,19 @@ TListOutcome Click(const TListView& List, int Row) {
         Outcome.Pick = Row;
     }
     return Outcome;
+}
+
+TListOutcome Hover(const TListView& List, int Row) {
+    TListOutcome Outcome;
+    if (List.Open && Row >= 0 && Row < List.Count) {
+        Outcome.Row = Row;
+        Outcome.Scroll = false;
+    }
+    return Outcome;
+}
+
+TListOutcome Dismiss(const TListView& List, TListDismissal Cause) {
+    return List.Open && Cause != TListDismissal::FocusWithin ? Closing(false) : TListOutcome{};
 }
 
 TListOutcome Wheel(const TListView& List, TWheelTurn& Turn, double Delta, bool InPixels) {

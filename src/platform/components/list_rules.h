@@ -27,16 +27,54 @@
 //   nothing (over the list's rows the list scrolls itself, and a backend does not ask these
 //   rules); either way the page around the box does not scroll;
 // - the arrow opens the closed list at the current row and closes the open one; a click on a
-//   row of the open list closes it and picks that row.
+//   row of the open list closes it and picks that row; the mouse over a row of the open list
+//   makes it the list's row (which Return then picks), without scrolling;
+// - Backspace without any modifier is the box's own Backspace (TComboBox::UserBackspace),
+//   open list or not, where a backend's field would not report it (a web field with nothing
+//   before the caret); with one it is the field's;
+// - the open list closes without a pick when the focus leaves the box (going between its
+//   field and its list keeps it open), at a press outside the box, when the pointer's kind
+//   changes (the layout with it), when another box's list opens, and when the box is disabled,
+//   hidden or destroyed, or the application cancels the mouse mode.
 
 namespace ListRules {
 
-// The keys the rules know; every other key is the field's. Crosses to the page
-// (web_seam.h).
-enum class TListKey : int { Other, Up, Down, PageUp, PageDown, Home, End, Return, Escape, Tab, F4 };
+// The keys the rules know; every other key is the field's.
+// seam
+enum class TListKey : int {
+    Other,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Return,
+    Escape,
+    Tab,
+    F4,
+    Backspace
+};
 
 // The modifiers held with a key (bits); Ctrl stands for the Command key too.
+// seam
 enum TListModifier : int { NoModifier = 0, ShiftHeld = 1, CtrlHeld = 2, AltHeld = 4 };
+
+// Why an open list would close other than by its keys, its arrow and its clicks.
+// seam
+enum class TListDismissal : int {
+    // The focus went from the box to something else.
+    FocusLeft,
+    // The focus went between the box's field and its list.
+    FocusWithin,
+    PressOutside,
+    PointerKindChanged,
+    OtherListOpened,
+    Disabled,
+    Hidden,
+    Destroyed,
+    MouseModeCancelled
+};
 
 // The list as it is now.
 struct TListView {
@@ -64,6 +102,11 @@ struct TListOutcome {
     int Row = -1;
     // The entry picked once the list is closed (-1: none).
     int Pick = -1;
+    // The box's own Backspace follows (TComboBox::UserBackspace).
+    bool Backspace = false;
+    // Stays with a row: the row is scrolled into view (not a row under the mouse, which may
+    // be half in view).
+    bool Scroll = true;
 
     bool operator==(const TListOutcome&) const = default;
 };
@@ -76,6 +119,12 @@ TListOutcome Arrow(const TListView& List);
 
 // A click on row Row of the open list.
 TListOutcome Click(const TListView& List, int Row);
+
+// The mouse over row Row of the open list.
+TListOutcome Hover(const TListView& List, int Row);
+
+// Something other than the list's own keys and clicks that may close it.
+TListOutcome Dismiss(const TListView& List, TListDismissal Cause);
 
 // What the wheel has turned short of a notch, kept per box between turns.
 struct TWheelTurn {

@@ -34,6 +34,8 @@ public:
     virtual void SetFont(const TFont& Font) = 0;
     // Shows the window at a place the system chooses, and activates it; the control given the
     // focus before (TControlPeer::SetFocus), or else the first in tab order, takes the focus.
+    // In the browser a message box up at the time holds the show back until it is closed, as
+    // the desktop shows the window after its box (the web's box returns at once).
     virtual void Show() = 0;
     // Whether the window is on screen now.
     virtual bool Showing() const = 0;

@@ -79,15 +79,18 @@ public:
     // session asks the program to end (platform/shell/session_end.h); then destroys the forms,
     // the last created first, and the toolkit. A failure out of the loop itself (not out of an
     // event) is reported and the loop goes on while the main form is up. Returns at once, after
-    // the same clean-up, when no form was created or that request came during start-up.
+    // the same clean-up, when no form was created or that request came during start-up. In the
+    // browser (web) the loop is the browser's and never returns (RunEventLoop): Run leaves main
+    // with the forms still up, and neither destroys them nor returns.
     void Run();
 
     // The report. In this order: ends whatever mouse mode the program is in (closes an open
     // drop-down list, ends a mouse or keyboard grab); resets the floating-point unit; drops an
     // EAbort (or subclass) silently; shows any other failure through ShowException and returns
-    // when the box is dismissed. A C++ exception that is not one of ours is shown by its text:
-    // std::bad_alloc as "Out of memory", any other std::exception by what(), anything else as
-    // "Exception of unknown type".
+    // when the box is dismissed (in the browser at once, with the box up: message_box.h). A
+    // C++ exception that is not one of ours is shown by its text: std::bad_alloc as "Out of
+    // memory", any other std::exception by what(), anything else as "Exception of unknown
+    // type".
     void HandleException(const std::exception_ptr& Failure = std::current_exception());
 
     // Shows ReportText(E) in a box with Title as caption, one OK button and the stop icon.

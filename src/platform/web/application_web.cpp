@@ -6,6 +6,7 @@
 #include "platform/shell/format_settings.h"
 #include "platform/shell/message_box.h"
 #include "platform/web/web_controls.h"
+#include "platform/web/web_text.h"
 
 #include <emscripten.h>
 #include <string>
@@ -15,8 +16,8 @@ extern "C" {
 // already the page's own. The watch is always on; whether a change counts is
 // UpdateFormatSettings's at the time it comes, so that turning it on later works too.
 void kv_shell_start();
-// library_shell.js: the page's notice Index of those it has for the program's start, in UTF-16
-// units (at most Capacity into Buffer, the whole length back); -1 when it has no such notice.
+// library_shell.js: the page's notice Index of those it has for the program's start, as
+// TextFromPage asks for it; -1 when it has no such notice.
 int kv_shell_start_notice(int Index, char16_t* Buffer, int Capacity);
 }
 
@@ -27,16 +28,14 @@ namespace {
 // window shows: the page has no box of its own.
 void ShowStartNotices() {
     for (int Index = 0;; ++Index) {
-        const int Length = kv_shell_start_notice(Index, nullptr, 0);
-        if (Length < 0) {
+        const std::optional<std::u16string> Text =
+            TextFromPage([Index](char16_t* Buffer, int Capacity) {
+                return kv_shell_start_notice(Index, Buffer, Capacity);
+            });
+        if (!Text) {
             return;
         }
-        std::u16string Text(static_cast<std::size_t>(Length), u'\0');
-        const int Written = kv_shell_start_notice(Index, Text.data(), Length);
-        Text.resize(static_cast<std::size_t>(Written < 0        ? 0
-                                             : Written < Length ? Written
-                                                                : Length));
-        Application.MessageBox(Text, Application.Title,
+        Application.MessageBox(*Text, Application.Title,
                                MessageBoxFlag::OkButton | MessageBoxFlag::IconError);
     }
 }

@@ -17,7 +17,6 @@
 #include "platform/web/web_form.h"
 #include "platform/web/web_seam.h"
 
-#include <cstdlib>
 #include <emscripten.h>
 #include <string>
 #include <string_view>
@@ -35,32 +34,31 @@ int kv_control_focused(int Control);
 void kv_control_color(int Control, int ButtonFace);
 void kv_control_accessible(int Control, const char16_t* Name, int NameLength,
                            const char16_t* Description, int DescriptionLength);
-// The value in memory the caller frees; returns its length in UTF-16 units.
-int kv_control_text(int Control, char16_t** Text);
+// The value (a button's caption), as web_text.h's TextFromPage asks for it.
+int kv_control_text(int Control, char16_t* Buffer, int Capacity);
 void kv_control_set_text(int Control, const char16_t* Text, int Length);
 // Out: selection start, end, and 1 when the caret is at the start.
 void kv_combo_selection(int Control, int* Out);
 void kv_combo_show_field(int Control, const char16_t* Text, int Length, int Anchor, int Caret);
 void kv_combo_delete(int Control, int Start, int End);
-// The open list's row, scrolled into view; nothing while the list is closed.
-void kv_combo_row(int Control, int Row);
+// The open list's row, scrolled into view when Scroll; nothing while the list is closed.
+void kv_combo_row(int Control, int Row, int Scroll);
 // Opens the list with Row (-1: none) its row; closes it.
 void kv_combo_open(int Control, int Row);
 void kv_combo_close(int Control);
 void kv_combo_entries_added(int Control);
+// The page reports its list for Cause (a TListDismissal) through kv_combo_list_event.
+void kv_combo_dismissal(int Control, int Cause);
 void kv_lists_close_all();
 }
 
 namespace {
 
 std::u16string TextOf(int Handle) {
-    char16_t* Text = nullptr;
-    const int Length = kv_control_text(Handle, &Text);
-    std::u16string Copy = Text != nullptr && Length > 0
-                              ? std::u16string(Text, static_cast<std::size_t>(Length))
-                              : std::u16string();
-    std::free(Text);
-    return Copy;
+    return TextFromPage([Handle](char16_t* Buffer, int Capacity) {
+               return kv_control_text(Handle, Buffer, Capacity);
+           })
+        .value_or(std::u16string());
 }
 
 // What every control's peer does for the common part.
@@ -114,6 +112,10 @@ class TWebComboBox final : public TWebControl<TComboBoxPeer> {
 public:
     TWebComboBox(TComboBox& Box, TFormPeer& Parent)
         : TWebControl(Parent, TControlKind::ComboBox, TComboBox::DropDownCount), FBox(Box) {}
+    // Asked while the box is whole, before the common part removes the elements.
+    ~TWebComboBox() override {
+        kv_combo_dismissal(Handle(), static_cast<int>(ListRules::TListDismissal::Destroyed));
+    }
 
     TComboBox& Box() const { return FBox; }
 
@@ -136,12 +138,15 @@ public:
             break;
         case ListRules::TListOutcome::Stays:
             if (Outcome.Row >= 0) {
-                kv_combo_row(Handle(), Outcome.Row);
+                kv_combo_row(Handle(), Outcome.Row, Outcome.Scroll ? 1 : 0);
             }
             break;
         }
         if (Outcome.Pick >= 0) {
             FBox.UserPicked(Outcome.Pick);
+        }
+        if (Outcome.Backspace) {
+            FBox.UserBackspace();
         }
         return (Outcome.Taken ? static_cast<int>(TListAnswer::Taken) : 0) |
                (Outcome.Contained ? static_cast<int>(TListAnswer::Contained) : 0);
@@ -177,7 +182,7 @@ public:
         kv_combo_delete(Handle(), Start, End);
     }
 
-    void ShowItemIndex(int Index) override { kv_combo_row(Handle(), Index); }
+    void ShowItemIndex(int Index) override { kv_combo_row(Handle(), Index, 1); }
 
     void EntriesAdded() override { kv_combo_entries_added(Handle()); }
 
@@ -295,11 +300,30 @@ EMSCRIPTEN_KEEPALIVE void kv_combo_edited(void* Peer) {
     Dispatch([&] { ComboOf(Peer).Box().UserEdited(); });
 }
 
-// A composition has ended and the field shows again what it showed before it began, with
-// what its first edit replaced highlighted: its text is typed over that, one character at a
-// time.
-EMSCRIPTEN_KEEPALIVE void kv_combo_composed(void* Peer, const char16_t* Text, int Length) {
-    Dispatch([&] { ComboOf(Peer).Box().UserTypedText({Text, static_cast<std::size_t>(Length)}); });
+// A composition has ended (ComboRules::CompositionEnd). Before, with Anchor and Caret: the field
+// as its first edit found it (or as it began, without one), highlighting what that edit
+// replaced; Committed: its text. When it typed, the field is put back to Before and the text
+// typed over the highlight, one character at a time.
+EMSCRIPTEN_KEEPALIVE void kv_combo_composition_end(void* Peer, int MadeEdits,
+                                                   const char16_t* Before, int BeforeLength,
+                                                   int Anchor, int Caret, const char16_t* Committed,
+                                                   int CommittedLength) {
+    Dispatch([&] {
+        TWebComboBox& Combo = ComboOf(Peer);
+        const std::u16string_view Was(Before, static_cast<std::size_t>(BeforeLength));
+        const std::u16string_view Text(Committed, static_cast<std::size_t>(CommittedLength));
+        switch (ComboRules::CompositionEnd(MadeEdits != 0, Was, Combo.Field().Text, Text)) {
+        case ComboRules::TCompositionEnd::Nothing:
+            break;
+        case ComboRules::TCompositionEnd::Edited:
+            Combo.Box().UserEdited();
+            break;
+        case ComboRules::TCompositionEnd::Typed:
+            Combo.ShowField({std::u16string(Was), Anchor, Caret});
+            Combo.Box().UserTypedText(Text);
+            break;
+        }
+    });
 }
 
 // A key the page's list keys name (Key a ListRules::TListKey, Modifiers its TListModifier
@@ -328,19 +352,27 @@ EMSCRIPTEN_KEEPALIVE int kv_combo_wheel(void* Peer, double DeltaY, int InPixels,
     return Answer;
 }
 
-// A press on the box's arrow.
-EMSCRIPTEN_KEEPALIVE void kv_combo_arrow(void* Peer, int Open) {
+// Event (a TListEvent) on the box's list, as the page shows it (Open, ListRow, Shown); Arg: the
+// row clicked or under the mouse, or the TListDismissal.
+EMSCRIPTEN_KEEPALIVE void kv_combo_list_event(void* Peer, int Event, int Arg, int Open, int ListRow,
+                                              int Shown) {
     Dispatch([&] {
         TWebComboBox& Combo = ComboOf(Peer);
-        Combo.Apply(ListRules::Arrow(Combo.View(Open != 0, -1, 1)));
-    });
-}
-
-// A click on row Row of the open list.
-EMSCRIPTEN_KEEPALIVE void kv_combo_clicked(void* Peer, int Row) {
-    Dispatch([&] {
-        TWebComboBox& Combo = ComboOf(Peer);
-        Combo.Apply(ListRules::Click(Combo.View(true, Row, 1), Row));
+        const ListRules::TListView List = Combo.View(Open != 0, ListRow, Shown);
+        switch (static_cast<TListEvent>(Event)) {
+        case TListEvent::Arrow:
+            Combo.Apply(ListRules::Arrow(List));
+            break;
+        case TListEvent::Click:
+            Combo.Apply(ListRules::Click(List, Arg));
+            break;
+        case TListEvent::Hover:
+            Combo.Apply(ListRules::Hover(List, Arg));
+            break;
+        case TListEvent::Dismiss:
+            Combo.Apply(ListRules::Dismiss(List, static_cast<ListRules::TListDismissal>(Arg)));
+            break;
+        }
     });
 }
 

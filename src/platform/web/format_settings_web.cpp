@@ -3,25 +3,17 @@
 // first language writes (library_shell.js), read before main and again on languagechange.
 #include "platform/shell/decimal_symbol.h"
 #include "platform/shell/format_settings.h"
-
-#include <string_view>
+#include "platform/web/web_text.h"
 
 extern "C" {
-// library_shell.js: writes at most Capacity UTF-16 units of the decimal symbol into Buffer
-// and returns how many it wrote; 0 or -1 when the page cannot tell.
+// library_shell.js: the decimal symbol ("" when the page cannot tell), as TextFromPage asks
+// for it.
 int kv_shell_decimal_symbol(char16_t* Buffer, int Capacity);
 }
 
 TFormatSettings UserFormatSettings() {
-    // Two units are enough to tell one from more than one, which is all DecimalSeparatorOf
-    // asks; a longer symbol gives "." either way.
-    char16_t Units[2] = {};
-    int Length = kv_shell_decimal_symbol(Units, 2);
-    if (Length < 0 || Length > 2) {
-        Length = 0;
-    }
     TFormatSettings Settings;
     Settings.DecimalSeparator =
-        DecimalSeparatorOf(std::u16string_view(Units, static_cast<std::size_t>(Length)));
+        DecimalSeparatorOf(TextFromPage(kv_shell_decimal_symbol).value_or(std::u16string()));
     return Settings;
 }

@@ -12,13 +12,16 @@
 // whatever the element reports of it is never taken for the user's.
 mergeInto(LibraryManager.library, {
     $KvPage__deps: ["malloc", "free", "$KvText", "$KvSeam"],
+    $KvPage__postset: "KvPage.checkKeys();",
     $KvPage: {
         forms: {},
         controls: {},
         next: 1,
         // The control whose list is open, or null.
         openList: null,
+        // The page-wide listeners are there (watchResize, watchOutsidePresses).
         watching: false,
+        watchingPresses: false,
         // The pointer for which the page lays the controls out for fingers, as kvotarium.css
         // does: there the places the program sets give way to the stylesheet's flow.
         coarse: "(pointer: coarse)",
@@ -37,7 +40,7 @@ mergeInto(LibraryManager.library, {
         // --- The form ---
 
         touchLayout: function () {
-            return typeof matchMedia === "function" && matchMedia(KvPage.coarse).matches;
+            return matchMedia(KvPage.coarse).matches;
         },
 
         // With a fine pointer the window keeps its size, scaled down as a whole where the
@@ -83,20 +86,12 @@ mergeInto(LibraryManager.library, {
                     KvPage.render(open);
                 }
             });
-            if (typeof matchMedia === "function") {
-                var query = matchMedia(KvPage.coarse);
-                var changed = function () {
-                    if (KvPage.openList) {
-                        KvPage.close(KvPage.openList);
-                    }
-                    KvPage.refit();
-                };
-                if (query.addEventListener) {
-                    query.addEventListener("change", changed);
-                } else if (query.addListener) {
-                    query.addListener(changed);
+            matchMedia(KvPage.coarse).addEventListener("change", function () {
+                if (KvPage.openList) {
+                    KvPage.dismiss(KvPage.openList, KvSeam.ListDismissal.PointerKindChanged);
                 }
-            }
+                KvPage.refit();
+            });
         },
 
         // A press anywhere outside the open list's box closes it without a pick.
@@ -108,7 +103,7 @@ mergeInto(LibraryManager.library, {
             document.addEventListener("pointerdown", function (event) {
                 var open = KvPage.openList;
                 if (open && !open.root.contains(event.target)) {
-                    KvPage.close(open);
+                    KvPage.dismiss(open, KvSeam.ListDismissal.PressOutside);
                 }
             }, true);
         },
@@ -202,16 +197,14 @@ mergeInto(LibraryManager.library, {
             // The listbox holds the focus of a list opened by a tap (so that no on-screen keyboard
             // comes up, and a hardware keyboard still works the list); going between the two
             // keeps it open.
-            field.addEventListener("blur", function (event) {
-                if (event.relatedTarget !== list) {
-                    KvPage.close(control);
+            var blur = function (event) {
+                if (!control.quiet) {
+                    KvPage.dismiss(control, root.contains(event.relatedTarget) ?
+                        KvSeam.ListDismissal.FocusWithin : KvSeam.ListDismissal.FocusLeft);
                 }
-            });
-            list.addEventListener("blur", function (event) {
-                if (event.relatedTarget !== field) {
-                    KvPage.close(control);
-                }
-            });
+            };
+            field.addEventListener("blur", blur);
+            list.addEventListener("blur", blur);
             list.addEventListener("keydown", function (event) {
                 KvPage.keyDown(control, event);
             });
@@ -223,7 +216,7 @@ mergeInto(LibraryManager.library, {
                 if (event.pointerType !== "touch") {
                     field.focus();
                 }
-                _kv_combo_arrow(control.peer, control.open ? 1 : 0);
+                KvPage.listEvent(control, KvSeam.ListEvent.Arrow, 0);
                 if (control.open && document.activeElement !== field) {
                     list.focus({ preventScroll: true });
                 }
@@ -236,19 +229,15 @@ mergeInto(LibraryManager.library, {
                 event.preventDefault();
             });
             list.addEventListener("click", function (event) {
-                var option = event.target.closest("[role=option]");
-                if (!option || !list.contains(option)) {
-                    return;
+                var row = KvPage.rowAt(list, event);
+                if (row >= 0) {
+                    KvPage.listEvent(control, KvSeam.ListEvent.Click, row);
                 }
-                _kv_combo_clicked(control.peer, Number(option.dataset.index));
             });
             list.addEventListener("pointermove", function (event) {
-                if (event.pointerType !== "mouse") {
-                    return;
-                }
-                var option = event.target.closest("[role=option]");
-                if (option && list.contains(option)) {
-                    KvPage.setListRow(control, Number(option.dataset.index), false);
+                var row = KvPage.rowAt(list, event);
+                if (event.pointerType === "mouse" && row >= 0) {
+                    KvPage.listEvent(control, KvSeam.ListEvent.Hover, row);
                 }
             });
             list.addEventListener("scroll", function () {
@@ -257,6 +246,24 @@ mergeInto(LibraryManager.library, {
             root.addEventListener("wheel", function (event) {
                 KvPage.wheel(control, event);
             }, { passive: false });
+        },
+
+        // The row of the option the event is on, or -1.
+        rowAt: function (list, event) {
+            var option = event.target.closest("[role=option]");
+            return option && list.contains(option) ? Number(option.dataset.index) : -1;
+        },
+
+        // What happened to the box's list, for the list's rules to judge, with the list as
+        // the page shows it (TListEvent, kv_combo_list_event).
+        listEvent: function (control, event, arg) {
+            _kv_combo_list_event(control.peer, event, arg, control.open ? 1 : 0, control.listRow,
+                KvPage.visibleRows(control));
+        },
+
+        // Something that may close the box's list (ListRules::Dismiss).
+        dismiss: function (control, cause) {
+            KvPage.listEvent(control, KvSeam.ListEvent.Dismiss, cause);
         },
 
         // --- A box's input ---
@@ -290,32 +297,21 @@ mergeInto(LibraryManager.library, {
             composition.direction = field.selectionDirection;
         },
 
+        // What the composition did goes to the rules (ComboRules::CompositionEnd), with the
+        // field as it was, which they put back when they type its text.
         endComposition: function (control) {
             var composition = control.composing;
             if (!composition || !composition.ended) {
                 return;
             }
             control.composing = null;
-            var field = control.field;
-            if (!composition.edited && field.value === composition.value) {
-                // The input method only marked text that was there and took it as it was:
-                // nothing was typed.
-                return;
-            }
-            if (!composition.text) {
-                // The composition took away what it covered: the field's own edit.
-                if (field.value !== composition.value) {
-                    _kv_combo_edited(control.peer);
-                }
-                return;
-            }
-            control.quiet = true;
-            field.value = composition.value;
-            field.setSelectionRange(composition.start, composition.end,
-                composition.direction || "none");
-            control.quiet = false;
-            KvText.withText(composition.text, function (pointer, length) {
-                _kv_combo_composed(control.peer, pointer, length);
+            var backward = composition.direction === "backward";
+            KvText.withText(composition.value, function (value, valueLength) {
+                KvText.withText(composition.text, function (text, length) {
+                    _kv_combo_composition_end(control.peer, composition.edited ? 1 : 0, value,
+                        valueLength, backward ? composition.end : composition.start,
+                        backward ? composition.start : composition.end, text, length);
+                });
             });
         },
 
@@ -352,10 +348,25 @@ mergeInto(LibraryManager.library, {
             }
         },
 
-        // The DOM's names of the keys the list's rules know (ListRules::TListKey).
+        // The DOM's names of the keys the list's rules know (ListRules::TListKey, each by
+        // its name there); checked against KvSeam as the program starts (below).
         listKeys: {
             ArrowUp: "Up", ArrowDown: "Down", PageUp: "PageUp", PageDown: "PageDown",
             Home: "Home", End: "End", Enter: "Return", Escape: "Escape", Tab: "Tab", F4: "F4",
+            Backspace: "Backspace",
+        },
+
+        // Every key of the rules named here, and nothing else: a name misspelt would reach
+        // C++ as Other without a word. Thrown as the program's script starts, so that the page
+        // does not start and every test fails.
+        checkKeys: function () {
+            var named = Object.values(KvPage.listKeys).sort().join();
+            var keys = Object.keys(KvSeam.ListKey).filter(function (key) {
+                return key !== "Other";
+            }).sort().join();
+            if (named !== keys) {
+                throw new Error("KvPage.listKeys names " + named + ", not TListKey's " + keys);
+            }
         },
 
         // What the rules answered, done to the event.
@@ -374,18 +385,15 @@ mergeInto(LibraryManager.library, {
             }
             KvPage.endComposition(control);
             var field = control.field;
-            if (event.key === "Backspace" && !event.altKey && !event.ctrlKey && !event.metaKey &&
-                !event.shiftKey && field.selectionStart === 0 && field.selectionEnd === 0) {
-                // With nothing before the caret WebKit sends no beforeinput, yet Backspace
-                // still leaves the box with no entry selected and fires: the key is taken here.
-                event.preventDefault();
-                _kv_combo_before_input(control.peer, KvSeam.InputType.DeleteBackward, 0, 0);
-                return;
-            }
             if (!Object.prototype.hasOwnProperty.call(KvPage.listKeys, event.key)) {
                 return; // the field's
             }
             var name = KvPage.listKeys[event.key];
+            if (name === "Backspace" && (field.selectionStart || field.selectionEnd)) {
+                // The field's beforeinput brings it. With nothing before the caret WebKit sends
+                // none, yet Backspace still leaves the box with no entry selected and fires.
+                return;
+            }
             var held = KvSeam.ListModifier;
             var modifiers = (event.shiftKey ? held.ShiftHeld : 0) |
                 (event.ctrlKey || event.metaKey ? held.CtrlHeld : 0) |
@@ -443,24 +451,26 @@ mergeInto(LibraryManager.library, {
             return control.count * control.rowHeight > KvPage.maxScrollHeight;
         },
 
-        // The row (fractional) at the top of the view when the list is scrolled to Top.
-        firstRowAt: function (control, top) {
+        // How far the list scrolls for a row: a row's height, or on a scaled range the range's
+        // pixels shared among the rows that scroll past; 0 when nothing scrolls.
+        pixelsPerRow: function (control) {
             if (!KvPage.scaled(control)) {
-                return top / control.rowHeight;
+                return control.rowHeight;
             }
             var view = control.list.clientHeight;
             var range = KvPage.maxScrollHeight - view;
             var rows = control.count - view / control.rowHeight;
-            return range > 0 ? top / range * rows : 0;
+            return range > 0 && rows > 0 ? range / rows : 0;
+        },
+
+        // The row (fractional) at the top of the view when the list is scrolled to Top.
+        firstRowAt: function (control, top) {
+            var pixels = KvPage.pixelsPerRow(control);
+            return pixels ? top / pixels : 0;
         },
 
         topFor: function (control, first) {
-            if (!KvPage.scaled(control)) {
-                return first * control.rowHeight;
-            }
-            var view = control.list.clientHeight;
-            var rows = control.count - view / control.rowHeight;
-            return rows > 0 ? first / rows * (KvPage.maxScrollHeight - view) : 0;
+            return first * KvPage.pixelsPerRow(control);
         },
 
         measure: function (control) {
@@ -590,7 +600,7 @@ mergeInto(LibraryManager.library, {
                 return;
             }
             if (KvPage.openList) {
-                KvPage.close(KvPage.openList);
+                KvPage.dismiss(KvPage.openList, KvSeam.ListDismissal.OtherListOpened);
             }
             control.open = true;
             KvPage.openList = control;
@@ -665,7 +675,7 @@ mergeInto(LibraryManager.library, {
             (document.querySelector("main") || document.body).appendChild(element);
         }
         element.hidden = true;
-        var form = { element: element, width: 0, height: 0 };
+        var form = { element: element, width: 0 };
         var formHandle = KvPage.next++;
         KvPage.forms[formHandle] = form;
         KvPage.watchResize();
@@ -689,7 +699,6 @@ mergeInto(LibraryManager.library, {
     kv_form_size: function (handle, width, height) {
         var form = KvPage.forms[handle];
         form.width = width;
-        form.height = height;
         form.element.style.width = width + "px";
         form.element.style.height = height + "px";
         KvPage.fit(form);
@@ -773,9 +782,8 @@ mergeInto(LibraryManager.library, {
     kv_control_destroy__deps: ["$KvPage"],
     kv_control_destroy: function (handle) {
         var control = KvPage.controls[handle];
-        if (control.kind === KvSeam.ControlKind.ComboBox) {
-            KvPage.close(control);
-        }
+        // Its list went with the rules (TWebComboBox's destructor); its blur is no dismissal.
+        control.quiet = true;
         control.root.remove();
         if (control.description) {
             control.description.remove();
@@ -809,7 +817,7 @@ mergeInto(LibraryManager.library, {
         if (control.kind === KvSeam.ControlKind.ComboBox) {
             control.root.classList.toggle("disabled", !enabled);
             if (!enabled) {
-                KvPage.close(control);
+                KvPage.dismiss(control, KvSeam.ListDismissal.Disabled);
             }
         }
     },
@@ -819,7 +827,7 @@ mergeInto(LibraryManager.library, {
         var control = KvPage.controls[handle];
         control.root.hidden = !visible;
         if (!visible && control.kind === KvSeam.ControlKind.ComboBox) {
-            KvPage.close(control);
+            KvPage.dismiss(control, KvSeam.ListDismissal.Hidden);
         }
     },
 
@@ -858,18 +866,16 @@ mergeInto(LibraryManager.library, {
     },
 
     kv_control_text__deps: ["$KvPage"],
-    kv_control_text: function (handle, out) {
+    kv_control_text: function (handle, buffer, capacity) {
         var control = KvPage.controls[handle];
         var text = control.kind === KvSeam.ControlKind.Button ? control.field.textContent : control.field.value;
         if (control.kind === KvSeam.ControlKind.Memo) {
             text = text.replace(/\r?\n/g, "\r\n");
         }
-        var pointer = KvText.allocate(text);
-        HEAP32[out >> 2] = pointer;
-        return pointer ? text.length : 0;
+        return KvText.write(text, buffer, capacity);
     },
 
-    kv_control_set_text__deps: ["$KvPage"],
+    kv_control_set_text__deps: ["$KvPage", "$KvStatus"],
     kv_control_set_text: function (handle, pointer, length) {
         var control = KvPage.controls[handle];
         var text = KvText.read(pointer, length);
@@ -884,6 +890,7 @@ mergeInto(LibraryManager.library, {
             control.field.scrollLeft = 0;
         }
         KvPage.showText(control);
+        KvStatus.changed(control.field, text);
         control.quiet = false;
     },
 
@@ -935,10 +942,10 @@ mergeInto(LibraryManager.library, {
     },
 
     kv_combo_row__deps: ["$KvPage"],
-    kv_combo_row: function (handle, row) {
+    kv_combo_row: function (handle, row, scroll) {
         var control = KvPage.controls[handle];
         if (control.open) {
-            KvPage.setListRow(control, row, true);
+            KvPage.setListRow(control, row, !!scroll);
         }
     },
 
@@ -965,10 +972,15 @@ mergeInto(LibraryManager.library, {
         });
     },
 
+    kv_combo_dismissal__deps: ["$KvPage"],
+    kv_combo_dismissal: function (handle, cause) {
+        KvPage.dismiss(KvPage.controls[handle], cause);
+    },
+
     kv_lists_close_all__deps: ["$KvPage"],
     kv_lists_close_all: function () {
         if (KvPage.openList) {
-            KvPage.close(KvPage.openList);
+            KvPage.dismiss(KvPage.openList, KvSeam.ListDismissal.MouseModeCancelled);
         }
     },
 });

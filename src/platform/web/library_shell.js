@@ -93,8 +93,7 @@ mergeInto(LibraryManager.library, {
             if (command || event.altKey) {
                 return;
             }
-            if (key === "Enter" || key === " " || key === "Spacebar" || key === "Escape" ||
-                key === "Esc") {
+            if (key === "Enter" || key === " " || key === "Escape") {
                 // Also keeps the key from going on (as a keypress or a click) to the element
                 // that gets the focus back.
                 event.preventDefault();
@@ -214,28 +213,23 @@ mergeInto(LibraryManager.library, {
     // passed by name: Intl's own default locale can differ from it.
     kv_shell_decimal_symbol__deps: ["$kvShell"],
     kv_shell_decimal_symbol: function (buffer, capacity) {
+        // Whatever the browser lacks or refuses (no language, WebKit's "C") throws here.
         var symbol = "";
         try {
-            var language = typeof navigator === "object" && navigator ? navigator.language : "";
-            if (typeof language === "string" && language !== "" && typeof Intl === "object" &&
-                Intl && typeof Intl.NumberFormat === "function") {
-                var parts = new Intl.NumberFormat(language).formatToParts(1.5);
-                for (var i = 0; Array.isArray(parts) && i < parts.length; i++) {
-                    if (parts[i] && parts[i].type === "decimal") {
-                        symbol = typeof parts[i].value === "string" ? parts[i].value : "";
-                        break;
-                    }
+            new Intl.NumberFormat(navigator.language || "x").formatToParts(1.5).forEach(function (part) {
+                if (part.type === "decimal") {
+                    symbol = String(part.value);
                 }
-            }
+            });
         } catch (e) {
             symbol = "";
         }
-        return Math.min(KvText.write(symbol, buffer, capacity), capacity);
+        return KvText.write(symbol, buffer, capacity);
     },
 
     kv_shell_show_message_box__deps: ["$kvShell"],
     kv_shell_show_message_box: function (text, textLength, caption, captionLength, clip,
-                                         clipLength, icon) {
+                                         clipLength, icon, first) {
         var theText = KvText.read(text, textLength);
         var theCaption = KvText.read(caption, captionLength);
         try {
@@ -243,10 +237,10 @@ mergeInto(LibraryManager.library, {
             if (!box) {
                 throw new Error("no dialog");
             }
-            if (kvShell.returnFocus === null) {
+            if (first) {
                 kvShell.returnFocus = document.activeElement || document.body;
+                kvShell.tellPage("box");
             }
-            kvShell.tellPage("box");
             kvShell.clip = KvText.read(clip, clipLength);
             box.caption.textContent = theCaption;
             box.text.textContent = theText;

@@ -25,11 +25,13 @@
 
 extern "C" {
 // library_shell.js. Shows the box: texts as UTF-16 units with their lengths (any unit, NUL and
-// lone surrogates included, arrives as it is); Icon a TBoxIcon. Returns 1 when the dialog is up and
-// kv_shell_message_box_closed will follow, 0 when it could not be shown (then the page has told the
-// user another way, or not at all).
+// lone surrogates included, arrives as it is); Icon a TBoxIcon; First 1 for the first box of a
+// run (none up before it), whose focus the page gives back after the last. Returns 1 when the
+// dialog is up and kv_shell_message_box_closed will follow, 0 when it could not be shown (then
+// the page has told the user another way, or not at all).
 int kv_shell_show_message_box(const char16_t* Text, int TextLength, const char16_t* Caption,
-                              int CaptionLength, const char16_t* Clip, int ClipLength, int Icon);
+                              int CaptionLength, const char16_t* Clip, int ClipLength, int Icon,
+                              int First);
 // Gives the focus back to the element that had it before the first of a run of boxes.
 void kv_shell_message_boxes_done();
 }
@@ -46,6 +48,8 @@ struct TBoxState {
     std::deque<TPendingBox> Queue;
     // A box is up: the page's dialog shows it, and kv_shell_message_box_closed will follow.
     bool Showing = false;
+    // A run of boxes is on: one has been shown and kv_shell_message_boxes_done not yet called.
+    bool InRun = false;
     std::deque<std::function<void()>> Waiting;
 };
 
@@ -65,8 +69,6 @@ TBoxIcon IconOf(unsigned Flags) {
     }
 }
 
-void RunWaiting();
-
 // Shows the next queued box, if any; true when one is up now.
 bool ShowNext() {
     TBoxState& Boxes = State();
@@ -74,10 +76,11 @@ bool ShowNext() {
         const TPendingBox Box = std::move(Boxes.Queue.front());
         Boxes.Queue.pop_front();
         const std::u16string Clip = MessageBoxClipboardText(Box.Text, Box.Caption);
-        Boxes.Showing =
-            kv_shell_show_message_box(Box.Text.data(), LengthOf(Box.Text), Box.Caption.data(),
-                                      LengthOf(Box.Caption), Clip.data(), LengthOf(Clip),
-                                      static_cast<int>(IconOf(Box.Flags))) != 0;
+        Boxes.Showing = kv_shell_show_message_box(
+                            Box.Text.data(), LengthOf(Box.Text), Box.Caption.data(),
+                            LengthOf(Box.Caption), Clip.data(), LengthOf(Clip),
+                            static_cast<int>(IconOf(Box.Flags)), Boxes.InRun ? 0 : 1) != 0;
+        Boxes.InRun = Boxes.InRun || Boxes.Showing;
     }
     return Boxes.Showing;
 }
@@ -93,6 +96,13 @@ void RunWaiting() {
     }
 }
 
+// Ends a run of boxes: the focus back, and whatever waited for the boxes.
+void EndRun() {
+    State().InRun = false;
+    kv_shell_message_boxes_done();
+    RunWaiting();
+}
+
 } // namespace
 
 int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Caption,
@@ -102,8 +112,7 @@ int ShowSystemMessageBox(const std::u16string& Text, const std::u16string& Capti
     Boxes.Queue.push_back({Text, Caption, Flags});
     if (First && !ShowNext()) {
         // Not shown (no dialog on the page): nothing is up, so nothing may wait for it.
-        kv_shell_message_boxes_done();
-        RunWaiting();
+        EndRun();
     }
     return MessageBoxButton::Ok;
 }
@@ -136,7 +145,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kv_shell_message_box_closed() {
         if (ShowNext()) {
             return;
         }
-        kv_shell_message_boxes_done();
-        RunWaiting();
+        EndRun();
     });
 }

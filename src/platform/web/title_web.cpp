@@ -3,24 +3,16 @@
 // title as an executable's path does elsewhere ("kvotarium"), so a renamed copy of the site
 // renames its boxes as a renamed executable would.
 #include "platform/shell/title.h"
+#include "platform/web/web_text.h"
 
 #include <string>
 
 extern "C" {
 // library_shell.js: the address of the script that holds the program, without query or
-// fragment: at most Capacity UTF-16 units of it into Buffer; its whole length back ("" when
-// the page cannot tell).
+// fragment ("" when the page cannot tell), as TextFromPage asks for it.
 int kv_shell_script_address(char16_t* Buffer, int Capacity);
 }
 
 std::u16string RunningExecutablePath() {
-    const int Length = kv_shell_script_address(nullptr, 0);
-    if (Length <= 0) {
-        return {};
-    }
-    std::u16string Address(static_cast<std::size_t>(Length), u'\0');
-    if (kv_shell_script_address(Address.data(), Length) != Length) {
-        return {};
-    }
-    return Address;
+    return TextFromPage(kv_shell_script_address).value_or(std::u16string());
 }

@@ -30,6 +30,12 @@ include(${KVOTARIUM_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 # output is flushed and the exit code is main's; the program itself keeps it
 # (src/app/CMakeLists.txt), for main returns into the browser's event loop.
 set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+# The site's build (MinSizeRel) at the smallest, and optimised across the libraries at its link
+# (link-time optimisation): 3.6 KB less WebAssembly gzipped than -Os alone, on a first visit
+# that may not pass 100 KiB. The tests of that build are the same code, built the same way.
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG -flto")
+set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG -flto")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-Oz -flto")
 set(CMAKE_C_FLAGS_INIT "-fwasm-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1")
 

@@ -4,7 +4,7 @@
 #       the icon on a full square of its own blue, within the middle 80 % that a maskable icon
 #       keeps whatever shape the system cuts it to
 #   -DSTEP=assemble -DFILES=<site_files.cmake> -DTEMPLATE=<sw.js.in> -DVERSION=<version>
-#       -DSITE=<folder> -DSTAMP=<file>
+#       -DSITE=<folder> -DSTAMP=<file> -DMINIFY=<command minifying a script: input, output>
 #       copies the site's files into SITE, writes sw.js with the cached files and their hash,
 #       and removes whatever an earlier build left there that is no longer part of the site
 
@@ -35,13 +35,16 @@ endif()
 # kv_site_later: those it keeps only once asked for; kv_list_files: the lists' names (JSON).
 include(${FILES})
 
-# A subresource integrity ("sha384-<base64>") of a file.
+# A subresource integrity ("sha256-<base64>") of a file: SHA-256 is as sure a check of a
+# copy as SHA-384, and its 44 characters a file in the worker, which every first visit
+# fetches, are 20 fewer than SHA-384's.
 function(kv_integrity file out)
-    file(SHA384 ${file} hex)
+    file(SHA256 ${file} hex)
     set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
     set(base64 "")
-    # 48 bytes: sixteen groups of three, so no padding.
-    foreach(at RANGE 0 90 6)
+    # 32 bytes: ten groups of three, then two bytes, which give three digits and one "=".
+    string(APPEND hex "00")
+    foreach(at RANGE 0 60 6)
         string(SUBSTRING ${hex} ${at} 6 group)
         math(EXPR value "0x${group}")
         foreach(shift 18 12 6 0)
@@ -50,7 +53,8 @@ function(kv_integrity file out)
             string(APPEND base64 ${digit})
         endforeach()
     endforeach()
-    set(${out} "sha384-${base64}" PARENT_SCOPE)
+    string(SUBSTRING ${base64} 0 43 base64)
+    set(${out} "sha256-${base64}=" PARENT_SCOPE)
 endfunction()
 
 file(MAKE_DIRECTORY ${SITE})
@@ -118,10 +122,12 @@ endforeach()
 string(APPEND KVOTARIUM_SW_FILES "\n}")
 string(APPEND KVOTARIUM_SW_LATER_FILES "\n}")
 set(KVOTARIUM_LIST_FILES "${kv_list_files}")
-# The worker without its comment lines, but for its first (the licence's).
+# The worker with its tables, minified as the page's scripts are (MINIFY: the command, which
+# takes its input and output files): every first visit fetches it.
 file(READ ${TEMPLATE} worker)
-string(REGEX REPLACE "\n *//[^\n]*" "" worker "${worker}")
-file(CONFIGURE OUTPUT ${SITE}/sw.js CONTENT "${worker}" @ONLY)
+file(CONFIGURE OUTPUT ${SITE}/sw.full.js CONTENT "${worker}" @ONLY)
+execute_process(COMMAND ${MINIFY} ${SITE}/sw.full.js ${SITE}/sw.js COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE ${SITE}/sw.full.js)
 list(APPEND names sw.js)
 
 file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)

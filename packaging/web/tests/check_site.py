@@ -180,11 +180,14 @@ class SiteTest(unittest.TestCase):
     def test_service_worker_caches_exactly_the_programs_files(self):
         worker = (self.site / "sw.js").read_text(encoding="utf-8")
         self.assertNotIn("@KVOTARIUM", worker)
-        now = json.loads(re.search(r"^const PROGRAM_FILES = (\{.*?\});$", worker, re.M | re.S)[1])
-        later = json.loads(re.search(r"^const LATER_FILES = (\{.*?\});$", worker, re.M | re.S)[1])
-        lists = json.loads(re.search(r"^const LIST_FILES = (\[.*\]);$", worker, re.M)[1])
-        version = re.search(r'^const VERSION = "(.*)";$', worker, re.M)[1]
-        contents_hash = re.search(r'^const CONTENTS_HASH = "([0-9a-f]{16})";$', worker, re.M)[1]
+        # The worker is minified: its tables are one declaration, "const A=...,B=...;".
+        def table(name, pattern):
+            return re.search(r"[ ,]" + name + "=(" + pattern + ")[,;]", worker)[1]
+        now = json.loads(table("PROGRAM_FILES", r"\{[^}]*\}"))
+        later = json.loads(table("LATER_FILES", r"\{[^}]*\}"))
+        lists = json.loads(table("LIST_FILES", r"\[[^\]]*\]"))
+        version = json.loads(table("VERSION", r'"[^"]*"'))
+        contents_hash = json.loads(table("CONTENTS_HASH", r'"[0-9a-f]{16}"'))
         self.assertEqual(version, OPTIONS.version)
         self.assertEqual(lists, list(LIST_NAMES))
         self.assertEqual(sorted(later), ["fonts/tahoma-more.woff2", "links.js", "lists.css", "lists.js",
@@ -194,8 +197,8 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(set(files), self.names - UNCACHED)
         for name, integrity in files.items():
             with self.subTest(name=name):
-                digest = hashlib.sha384((self.site / name).read_bytes()).digest()
-                self.assertEqual(integrity, "sha384-" + base64.b64encode(digest).decode())
+                digest = hashlib.sha256((self.site / name).read_bytes()).digest()
+                self.assertEqual(integrity, "sha256-" + base64.b64encode(digest).decode())
         # The hash must change with any of their bytes: a new build, a new cache.
         digest = hashlib.sha256("".join(
             f"{name} {hashlib.sha256((self.site / name).read_bytes()).hexdigest()}\n"

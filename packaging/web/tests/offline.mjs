@@ -193,7 +193,7 @@ const SCENARIOS = [
             const url = await server.start();
             await visit(driver, url, 4);
             const worker = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
-            const hash = worker.match(/^const CONTENTS_HASH = "([0-9a-f]+)";$/m)[1];
+            const hash = worker.match(/[ ,]CONTENTS_HASH="([0-9a-f]+)"/)[1];
             fs.writeFileSync(path.join(copy, "sw.js"), worker.replace(hash, "0123456789abcdef"));
             await driver.eval(`navigator.serviceWorker.getRegistration().then(async (registration) => {
                 await registration.update();

@@ -36,18 +36,8 @@ from measure_wine import find, wine_command  # noqa: E402
 
 
 def fill_example(app):
-    """1 kvinner klarer å åpne én pakke i løpet av 1 år; hvor mange ... 2 år."""
-    app.pick("ComboBox1", "1")
-    app.pick("ComboBox2", downs=1)
-    app.pick("ComboBox6", downs=1)
-    app.pick("ComboBox3", "1")
-    app.pick("ComboBox4", downs=1)
-    app.pick("ComboBox5", "2")
-    app.click("Edit2")
-
-
-def fill_letters(app):
-    """1 Åsane-elever åpner Øya-æsker i løpet av 1 år; hvor mange ... 2 år."""
+    """1 kvinner klarer å åpne én pakke i løpet av 1 år; hvor mange ... 2 år (with the letters'
+    lists, 1 Åsane-elever åpner Øya-æsker 1 år)."""
     app.pick("ComboBox1", "1")
     app.pick("ComboBox2", downs=1)
     app.pick("ComboBox6", downs=1)
@@ -72,7 +62,7 @@ def letters_picture(build, program, probe, png):
         with wineharness.WineDesktop(state, probe) as desktop, \
                 wineharness.WineProgram(desktop, program, folder, "nb_NO.UTF-8") as app:
             window = str(app.wait_main_window()["x11"])
-            fill_letters(app)
+            fill_example(app)  # the same picks: the first entry of each list
             time.sleep(0.5)  # let the last paint finish
             desktop.display.screenshot(window, png)
             code = app.close()

@@ -8,6 +8,7 @@
 // that sized its line from those metrics and clipped to it would cut the ring off Å or the
 // accent off È, so each field's ink is compared with the same text drawn on its own.
 #include "control_fixture.h"
+#include "tahoma_letters.h"
 #include "window/Unit1.h"
 #include "window_fixture.h"
 
@@ -353,22 +354,7 @@ TEST_F(ListRowTest, RowsAndBaselineAsWindowsDrawsThem) {
         << "H ends on device row " << Ink.Bottom << ", its row starts at " << Place.top() * Ratio;
 }
 
-// The Norwegian letters with marks above, then Tahoma's tallest and deepest by its own glyph
-// bounds (in units of 2048 to the em).
-const char16_t* const Letters[] = {
-    u"Å", u"å", u"Ø", u"ø", u"Æ", u"æ", u"É", u"é",
-    u"È",             // tallest Latin, yMax 2090
-    u"y", u"ý", u"ÿ", // deepest Latin, yMin -429
-    u"Ќ", u"Ѓ",       // tallest Cyrillic, yMax 2036
-    u"у",             // deepest Cyrillic, yMin -426
-};
-
-INSTANTIATE_TEST_SUITE_P(TahomasLetters, LetterInkTest, testing::ValuesIn(Letters),
-                         [](const testing::TestParamInfo<const char16_t*>& Info) {
-                             char Name[8];
-                             std::snprintf(Name, sizeof Name, "U%04X",
-                                           static_cast<unsigned>(Info.param[0]));
-                             return std::string(Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(TahomasLetters, LetterInkTest, testing::ValuesIn(TahomasLetters),
+                         LetterCaseName);
 
 } // namespace

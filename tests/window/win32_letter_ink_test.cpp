@@ -7,6 +7,7 @@
 // Tahoma's line metrics do not bound its letters: È reaches 2090 units above the baseline, more
 // than its Windows ascent (usWinAscent 2049), and a field or a list row that clips to its line
 // would cut the top off it.
+#include "tahoma_letters.h"
 #include "win32_window_driver.h"
 
 #include <algorithm>
@@ -208,15 +209,9 @@ protected:
     // The open list's row, highlighted as the selected entry is.
     void MeasureListRow(TComboBox* Box, int Row, const std::string& Name) {
         HWND Combo = Win32Window(Box);
-        ::SendMessageW(Combo, CB_SHOWDROPDOWN, TRUE, 0);
+        const auto [List, Item] = TWin32WindowDriver::DropDownRow(Combo, Row);
         Driver.Settle();
-        COMBOBOXINFO Info{};
-        Info.cbSize = sizeof Info;
-        ::GetComboBoxInfo(Combo, &Info);
-        RECT Item{};
-        ::SendMessageW(Info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(Row),
-                       reinterpret_cast<LPARAM>(&Item));
-        const TPixels OnScreen = Shown(Info.hwndList, Item);
+        const TPixels OnScreen = Shown(List, Item);
         const auto Length = static_cast<std::size_t>(
             ::SendMessageW(Combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(Row), 0));
         std::u16string Entry(Length + 1, u'\0');
@@ -225,7 +220,7 @@ protected:
                                                     reinterpret_cast<LPARAM>(Entry.data()))));
         ::SendMessageW(Combo, CB_SHOWDROPDOWN, FALSE, 0);
         Driver.Settle();
-        Expect(Name, OnScreen, Alone(Entry, FontOf(Info.hwndList)));
+        Expect(Name, OnScreen, Alone(Entry, FontOf(List)));
     }
 };
 
@@ -256,22 +251,7 @@ TEST_P(Win32LetterInkTest, DrawnWholeInEveryFieldThatShowsAList) {
     ASSERT_NE(Boxes.back().Text.find(Letter), std::u16string::npos);
 }
 
-// The Norwegian letters with marks above, then Tahoma's tallest and deepest by its own glyph
-// bounds (in units of 2048 to the em).
-const char16_t* const Letters[] = {
-    u"Å", u"å", u"Ø", u"ø", u"Æ", u"æ", u"É", u"é",
-    u"È",             // tallest Latin, yMax 2090
-    u"y", u"ý", u"ÿ", // deepest Latin, yMin -429
-    u"Ќ", u"Ѓ",       // tallest Cyrillic, yMax 2036
-    u"у",             // deepest Cyrillic, yMin -426
-};
-
-INSTANTIATE_TEST_SUITE_P(TahomasLetters, Win32LetterInkTest, testing::ValuesIn(Letters),
-                         [](const testing::TestParamInfo<const char16_t*>& Info) {
-                             char Name[8];
-                             std::snprintf(Name, sizeof Name, "U%04X",
-                                           static_cast<unsigned>(Info.param[0]));
-                             return std::string(Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(TahomasLetters, Win32LetterInkTest, testing::ValuesIn(TahomasLetters),
+                         LetterCaseName);
 
 } // namespace

@@ -77,19 +77,23 @@ void TWin32WindowDriver::Wheel(TComboBox* Box, int Notches) {
 }
 
 void TWin32WindowDriver::PickWithMouse(TComboBox* Box, int Row) {
-    HWND Combo = Win32Window(Box);
-    ::SendMessageW(Combo, CB_SHOWDROPDOWN, TRUE, 0);
+    const auto [List, Item] = DropDownRow(Win32Window(Box), Row);
     Pump();
+    const LPARAM At = MAKELPARAM((Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2);
+    ::SendMessageW(List, WM_LBUTTONDOWN, MK_LBUTTON, At);
+    ::SendMessageW(List, WM_LBUTTONUP, 0, At);
+    Pump();
+}
+
+std::pair<HWND, RECT> TWin32WindowDriver::DropDownRow(HWND Box, int Row) {
+    ::SendMessageW(Box, CB_SHOWDROPDOWN, TRUE, 0);
     COMBOBOXINFO Info{};
     Info.cbSize = sizeof Info;
-    ::GetComboBoxInfo(Combo, &Info);
+    ::GetComboBoxInfo(Box, &Info);
     RECT Item{};
     ::SendMessageW(Info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(Row),
                    reinterpret_cast<LPARAM>(&Item));
-    const LPARAM At = MAKELPARAM((Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2);
-    ::SendMessageW(Info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, At);
-    ::SendMessageW(Info.hwndList, WM_LBUTTONUP, 0, At);
-    Pump();
+    return {Info.hwndList, Item};
 }
 
 void TWin32WindowDriver::ClickArrow(HWND Box, UINT Press) {

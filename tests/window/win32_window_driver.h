@@ -47,6 +47,9 @@ public:
     void ClickArrow(HWND Box, UINT Press = WM_LBUTTONDOWN);
     // The control (a combo box rather than its edit field) that has the focus.
     static HWND FocusedControl();
+    // A box's list dropped down (messages only: the caller lets it show), its window and the
+    // place of its row Row in it.
+    static std::pair<HWND, RECT> DropDownRow(HWND Box, int Row);
 
     static std::u16string TextOf(HWND Window);
     static std::u16string ClassOf(HWND Window);

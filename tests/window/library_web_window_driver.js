@@ -12,7 +12,7 @@
 // Each kvt_... function that acts returns 0 when the step was played, or a message (UTF-8, for
 // the caller to free) that says why it could not be.
 mergeInto(LibraryManager.library, {
-    $KvDriver__deps: ["malloc", "$KvPage", "$KvText"],
+    $KvDriver__deps: ["malloc", "$KvText"],
     $KvDriver: {
         // What a peek at a list (kvt_peek) found.
         peeked: { entries: [], row: -1 },
@@ -463,9 +463,9 @@ mergeInto(LibraryManager.library, {
         },
     },
 
-    kvt_settle__deps: ["$KvDriver"],
+    kvt_settle__deps: ["$KvDriver", "$kvSettle"],
     kvt_settle: function () {
-        KvPage.settle();
+        kvSettle();
     },
 
     kvt_missing__deps: ["$KvDriver"],
@@ -497,7 +497,7 @@ mergeInto(LibraryManager.library, {
         return 0;
     },
 
-    kvt_type__deps: ["$KvDriver"],
+    kvt_type__deps: ["$KvDriver", "$KvText"],
     kvt_type: function (pointer, length) {
         var text = KvText.read(pointer, length);
         for (var character of text) {
@@ -568,7 +568,7 @@ mergeInto(LibraryManager.library, {
 
     // The text an element shows: a field's value (a multi-line one's lines joined by CR LF,
     // as the memo's component gives them), a button's caption.
-    kvt_text__deps: ["$KvDriver"],
+    kvt_text__deps: ["$KvDriver", "$KvText"],
     kvt_text: function (id, buffer, capacity) {
         var element = document.getElementById(UTF8ToString(id));
         var text = "";
@@ -582,7 +582,7 @@ mergeInto(LibraryManager.library, {
         return KvText.write(text, buffer, capacity);
     },
 
-    kvt_document_title__deps: ["$KvDriver"],
+    kvt_document_title__deps: ["$KvDriver", "$KvText"],
     kvt_document_title: function (buffer, capacity) {
         return KvText.write(document.title, buffer, capacity);
     },
@@ -685,7 +685,7 @@ mergeInto(LibraryManager.library, {
         return KvDriver.peeked.entries.length;
     },
 
-    kvt_peek_entry__deps: ["$KvDriver"],
+    kvt_peek_entry__deps: ["$KvDriver", "$KvText"],
     kvt_peek_entry: function (index, buffer, capacity) {
         return KvText.write(KvDriver.peeked.entries[index] || "", buffer, capacity);
     },

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The controls' peers on the page: each component's native control is a set of elements made by
-// library_controls.js (PAGE.md says which), known here by a handle.
-//
-// Here: the peers (TComboBoxPeer, TEditPeer, TMemoPeer, TButtonPeer); the box's wheel's turn
-// short of a notch (its current row is the component's ItemIndex); the page's listeners, which
-// come back through the kv_... functions at the end, each inside Dispatch, and only ever call
-// the component's User... functions. The box's rules: its typing (combo_rules.h, through
-// TComboBox) and its list's keys, wheel and clicks (list_rules.h, applied here). On the page:
-// the elements, whether a list is open and its highlighted row, the rows it shows, and the
-// mapping of each DOM event to one call here.
+// library_controls.js (PAGE.md says which), known here by a handle. Here: the peers
+// (TComboBoxPeer, TEditPeer, TMemoPeer, TButtonPeer), and the page's listeners, which come back
+// through the kv_... functions at the end, each inside Dispatch, and only ever call the
+// component's User... functions. What is decided where: src/platform/BACKENDS.md, "The web
+// backend".
 #include "core/unicode.h"
 #include "platform/components/combo_rules.h"
 #include "platform/components/list_rules.h"
@@ -37,11 +33,12 @@ void kv_control_accessible(int Control, const char16_t* Name, int NameLength,
 // The value (a button's caption), as web_text.h's TextFromPage asks for it.
 int kv_control_text(int Control, char16_t* Buffer, int Capacity);
 void kv_control_set_text(int Control, const char16_t* Text, int Length);
-// Out: selection start, end, and 1 when the caret is at the start.
+// library_combo_typing.js. Out: selection start, end, and 1 when the caret is at the start.
 void kv_combo_selection(int Control, int* Out);
 void kv_combo_show_field(int Control, const char16_t* Text, int Length, int Anchor, int Caret);
 void kv_combo_delete(int Control, int Start, int End);
-// The open list's row, scrolled into view when Scroll; nothing while the list is closed.
+// library_combo_list.js. The open list's row, scrolled into view when Scroll; nothing while
+// the list is closed.
 void kv_combo_row(int Control, int Row, int Scroll);
 // Opens the list with Row (-1: none) its row; closes it.
 void kv_combo_open(int Control, int Row);
@@ -259,7 +256,8 @@ void CloseWebDropDownLists() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The page's listeners (library_controls.js). Peer is the peer that made the element.
+// The page's listeners (library_controls.js and the two library_combo_*.js). Peer is the peer
+// that made the element.
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/web/web_shell.h"
 
 extern "C" {
-// library_controls.js.
+// library_form.js.
 int kv_form_create();
 void kv_form_destroy(int Form);
 void kv_form_caption(const char16_t* Caption, int Length);

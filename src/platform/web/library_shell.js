@@ -9,8 +9,8 @@
 // (WebKit's new Intl.NumberFormat("C") throws, a page without its dialog has no showModal)
 // and answers with a plain value instead; every pointer and length is checked before use.
 //
-// Whether a message box is up is C++'s (message_box_web.cpp), which also queues the boxes; here
-// are the dialog's elements and what the one on screen holds.
+// Here: the dialog's elements and what the box on screen holds; the queue of boxes is C++'s
+// (message_box_web.cpp). What is decided where: src/platform/BACKENDS.md, "The web backend".
 mergeInto(LibraryManager.library, {
     $kvShell__deps: ["$KvText", "$KvSeam"],
     $kvShell: {
@@ -175,7 +175,7 @@ mergeInto(LibraryManager.library, {
     // The page's notices for the program's start (boot.js passes them in as startNotices, an
     // array of texts): at most Capacity UTF-16 units of notice Index into Buffer, and its whole
     // length back; -1 past the last one, or when there are none.
-    kv_shell_start_notice__deps: ["$kvShell"],
+    kv_shell_start_notice__deps: ["$kvShell", "$KvText"],
     kv_shell_start_notice: function (index, buffer, capacity) {
         try {
             var notices = Module["startNotices"];
@@ -191,7 +191,7 @@ mergeInto(LibraryManager.library, {
 
     // The address of the script that holds the program (boot.js passes it in), without query
     // or fragment: at most Capacity UTF-16 units of it into Buffer, and its whole length back.
-    kv_shell_script_address__deps: ["$kvShell"],
+    kv_shell_script_address__deps: ["$kvShell", "$KvText"],
     kv_shell_script_address: function (buffer, capacity) {
         var address = "";
         try {
@@ -211,7 +211,7 @@ mergeInto(LibraryManager.library, {
 
     // The decimal part of 1.5 in the number format of the user's first language, which is
     // passed by name: Intl's own default locale can differ from it.
-    kv_shell_decimal_symbol__deps: ["$kvShell"],
+    kv_shell_decimal_symbol__deps: ["$kvShell", "$KvText"],
     kv_shell_decimal_symbol: function (buffer, capacity) {
         // Whatever the browser lacks or refuses (no language, WebKit's "C") throws here.
         var symbol = "";
@@ -227,7 +227,7 @@ mergeInto(LibraryManager.library, {
         return KvText.write(symbol, buffer, capacity);
     },
 
-    kv_shell_show_message_box__deps: ["$kvShell"],
+    kv_shell_show_message_box__deps: ["$kvShell", "$KvText", "$KvSeam"],
     kv_shell_show_message_box: function (text, textLength, caption, captionLength, clip,
                                          clipLength, icon, first) {
         var theText = KvText.read(text, textLength);

@@ -3,9 +3,8 @@
 // showModal() by library_shell.js, which makes the rest of the page inert while it is up.
 // ShowSystemMessageBox returns at once (shell/message_box.h says why that is sound).
 //
-// Here: the queue of boxes asked for while one is up, whether one is up, and what waits for
-// the last one to close (WhenNoMessageBox). On the page: the dialog's elements and what the box
-// up holds.
+// Here: the queue of boxes asked for while one is up, and what waits for the last one to close
+// (WhenNoMessageBox). What is decided where: src/platform/BACKENDS.md, "The web backend".
 //
 // Why not Asyncify, which would let the call wait: it cannot unwind through a frame that
 // catches exceptions (Emscripten 3.1.6's Asyncify knows neither WebAssembly's exceptions nor the

@@ -2,7 +2,7 @@
 #pragma once
 // The web backend's form (forms_web.cpp), as its controls (controls_web.cpp) know it: the
 // page's #form element, known to C++ by a handle, and the control that takes the focus when the
-// form is first shown. The elements themselves are made by library_controls.js.
+// form is first shown. The elements themselves are made by library_form.js.
 
 #include "platform/components/peers.h"
 

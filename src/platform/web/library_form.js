@@ -35,7 +35,7 @@ mergeInto(LibraryManager.library, {
             for (var sheet of document.styleSheets) {
                 try {
                     for (var rule of sheet.cssRules) {
-                        for (var inner of rule.media ? rule.cssRules : []) {
+                        for (var inner of rule.media && rule.cssRules || []) {
                             var style = inner.style;
                             if (style && style.getPropertyValue("--layout").trim() === "touch") {
                                 query = rule.media.mediaText;

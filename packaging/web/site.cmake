@@ -32,7 +32,9 @@ endif()
 
 # kv_site_files: pairs of source file and name in the site; kv_site_uncached: the names that
 # the service worker leaves to the network (texts to read, the home screen's icons);
-# kv_site_later: those it keeps only once asked for; kv_list_files: the lists' names (JSON).
+# kv_site_later: those it keeps only once asked for; kv_list_files: the lists' names (JSON);
+# kv_list_cache: the texts before and after the worker's scope's path in the lists' cache's
+# name (JavaScript strings).
 include(${FILES})
 
 # A subresource integrity ("sha256-<base64>") of a file: SHA-256 is as sure a check of a
@@ -122,6 +124,8 @@ endforeach()
 string(APPEND KVOTARIUM_SW_FILES "\n}")
 string(APPEND KVOTARIUM_SW_LATER_FILES "\n}")
 set(KVOTARIUM_LIST_FILES "${kv_list_files}")
+list(GET kv_list_cache 0 KVOTARIUM_LIST_CACHE_BEFORE)
+list(GET kv_list_cache 1 KVOTARIUM_LIST_CACHE_AFTER)
 # The worker with its tables, minified as the page's scripts are (MINIFY: the command, which
 # takes its input and output files): every first visit fetches it.
 file(READ ${TEMPLATE} worker)

@@ -4,9 +4,11 @@
 
   LIST_NAMES  the four word lists' file names, read from the program's own table of lists
               (src/wordlists/word_lists.h), so that a list renamed there is renamed everywhere;
-  TYPES       the Content-Type of each kind of file the site holds, by file name ending;
-  LIST_TYPE   the lists' own type: raw bytes with no charset, since which encoding they are
-              in is the program's to find out (byte-order mark or Windows-1252).
+  TYPES       the rule for a file's Content-Type, as data that every host applies the same way
+              (content_type() here, contentType() in tests/web/server.mjs): a type by the whole
+              name first, else by the name's ending (case aside), else the fallback. The lists
+              have their own type: raw bytes with no charset, since which encoding they are in
+              is the program's to find out (byte-order mark or Windows-1252).
 
     site_names.py            prints them as JSON, for the build (CMake) and node (the tests)
 """
@@ -17,25 +19,6 @@ import pathlib
 import re
 
 WORD_LISTS_H = pathlib.Path(__file__).resolve().parents[2] / "src/wordlists/word_lists.h"
-
-TYPES = {
-    ".html": "text/html; charset=utf-8",
-    ".css": "text/css; charset=utf-8",
-    ".js": "text/javascript; charset=utf-8",
-    ".mjs": "text/javascript; charset=utf-8",
-    ".wasm": "application/wasm",
-    ".webmanifest": "application/manifest+json",
-    ".json": "application/json",
-    ".png": "image/png",
-    ".svg": "image/svg+xml",
-    ".ttf": "font/ttf",
-    ".woff2": "font/woff2",
-    ".txt": "text/plain; charset=utf-8",
-    ".lib": "text/plain; charset=utf-8",
-}
-LIST_TYPE = "text/plain"
-# Files of the site without an ending, which are texts to read.
-NAMELESS_TEXTS = ("LICENSE",)
 
 
 def list_names(header=WORD_LISTS_H):
@@ -50,16 +33,35 @@ def list_names(header=WORD_LISTS_H):
 
 LIST_NAMES = list_names()
 
+TEXT = "text/plain; charset=utf-8"
+TYPES = {
+    # The lists' type, and the site's files without an ending, which are texts to read.
+    "byName": {**dict.fromkeys(LIST_NAMES, "text/plain"), "LICENSE": TEXT},
+    "byEnding": {
+        ".html": "text/html; charset=utf-8",
+        ".css": "text/css; charset=utf-8",
+        ".js": "text/javascript; charset=utf-8",
+        ".mjs": "text/javascript; charset=utf-8",
+        ".wasm": "application/wasm",
+        ".webmanifest": "application/manifest+json",
+        ".json": "application/json",
+        ".png": "image/png",
+        ".svg": "image/svg+xml",
+        ".ttf": "font/ttf",
+        ".woff2": "font/woff2",
+        ".txt": TEXT,
+        ".lib": TEXT,
+    },
+    "otherwise": "application/octet-stream",
+}
+
 
 def content_type(name):
     """The Content-Type of a name in the site (or a list beside it)."""
-    if name in LIST_NAMES:
-        return LIST_TYPE
-    if name in NAMELESS_TEXTS:
-        return TYPES[".txt"]
-    return TYPES.get(os.path.splitext(name)[1].lower(), "application/octet-stream")
+    if name in TYPES["byName"]:
+        return TYPES["byName"][name]
+    return TYPES["byEnding"].get(os.path.splitext(name)[1].lower(), TYPES["otherwise"])
 
 
 if __name__ == "__main__":
-    print(json.dumps({"lists": LIST_NAMES, "types": TYPES, "listType": LIST_TYPE,
-                      "namelessTexts": NAMELESS_TEXTS}))
+    print(json.dumps({"lists": LIST_NAMES, "types": TYPES}))

@@ -376,15 +376,18 @@ export const LIST_SCENARIOS = [
     },
     {
         // A kept set that cannot be read (a newer version's): the program's box says so before
-        // the window, which then holds the site's lists, and the set is still kept.
+        // the window, which then holds the site's lists, and the set is still kept. It is kept
+        // under the names every earlier build used (the site at the host's root): users' sets
+        // are there, and a page that looked elsewhere would lose them.
         name: "lists_kept_set_unusable",
         async run({ driver, server }) {
             await start(driver, server);
-            await driver.eval(`(async (page) => {
-                const cache = await caches.open(page.cache);
-                await cache.put(page.keptAddress, new Response(new Uint8Array([2, 0, 1, 0x31])));
-                localStorage.setItem(page.keptSign, '1');
-            })(window.kvotariumLists)`);
+            await driver.eval(`(async () => {
+                const cache = await caches.open("kvotarium / lists");
+                await cache.put(new URL("/kvotarium-kept-lists", location.href).href,
+                    new Response(new Uint8Array([2, 0, 1, 0x31])));
+                localStorage.setItem("kvotarium / lists kept", "1");
+            })()`);
             await driver.reload();
             const box = await waitForBox(driver, "the box on the kept set");
             assert.match(box.text, /^Ordlistene som er lagret på denne enheten, kunne ikke brukes: /);

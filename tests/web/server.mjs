@@ -9,17 +9,18 @@ import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-// The names and types every host of the site shares (packaging/web/site_names.py), read once
-// through Python so that there is one table of them.
+// The names every host of the site shares, and the rule of their types, as data
+// (packaging/web/site_names.py, their one home), read once through Python.
 const SITE_NAMES = JSON.parse(execFileSync("python3",
     [path.join(path.dirname(fileURLToPath(import.meta.url)), "../../packaging/web/site_names.py")],
     { timeout: 30_000, env: { ...process.env, PYTHONDONTWRITEBYTECODE: "1" } }));
 export const LIST_NAMES = SITE_NAMES.lists;
 
+// Applied as site_names.py's content_type() applies it, so that serve.py and this host agree.
 function contentType(name) {
-    if (LIST_NAMES.includes(name)) return SITE_NAMES.listType;
-    if (SITE_NAMES.namelessTexts.includes(name)) return SITE_NAMES.types[".txt"];
-    return SITE_NAMES.types[path.extname(name).toLowerCase()] ?? "application/octet-stream";
+    const { byName, byEnding, otherwise } = SITE_NAMES.types;
+    if (Object.hasOwn(byName, name)) return byName[name];
+    return byEnding[path.extname(name).toLowerCase()] ?? otherwise;
 }
 
 const STATUS_TEXT = { 403: "Forbidden", 404: "Not Found", 410: "Gone", 500: "Internal Server Error" };

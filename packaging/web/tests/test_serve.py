@@ -2,17 +2,21 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """serve.py, the local web host of scripts/cross.sh web --serve, as a browser meets it: which
 names it answers with which bytes and types, and that nothing else of the machine is reachable
-through it. Run against a small site of its own, so it needs no build."""
+through it. The browser tests' host (tests/web/server.mjs, under node: $KVOTARIUM_NODE or the
+one on the path) must answer with the same bytes and types, since both apply site_names.py's
+rule. Run against a small site of its own, so it needs no build."""
 
 import http.client
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
 SERVE = pathlib.Path(__file__).resolve().parent.parent / "serve.py"
+TEST_HOST = pathlib.Path(__file__).resolve().parents[3] / "tests/web/server.mjs"
 
 
 class ServeTest(unittest.TestCase):
@@ -35,6 +39,8 @@ class ServeTest(unittest.TestCase):
             "fonts/tahoma-latin.woff2": b"wOF2",
             "fonts/COPYING.LIB": b"LGPL\n",
             "LICENSE": b"GPL\n",
+            "boot.js.map": b"{}\n",
+            "LOGO.SVG": b"<svg/>\n",
         }
         for name, data in cls.site_files.items():
             (site / name).write_bytes(data)
@@ -56,21 +62,38 @@ class ServeTest(unittest.TestCase):
             cls.server.kill()
             raise AssertionError(f"serve.py printed no address on 127.0.0.1: {address!r}")
         cls.port = int(address[len("http://127.0.0.1:"):-1])
+        node = os.environ.get("KVOTARIUM_NODE") or shutil.which("node")
+        if not node:
+            cls.tearDownClass()
+            raise AssertionError("no node for tests/web/server.mjs (set KVOTARIUM_NODE)")
+        start = ("const { startServer } = await import(process.argv[1]);"
+                 "console.log((await startServer({ site: process.argv[2], lists: process.argv[3] })).url);")
+        cls.test_host = subprocess.Popen(
+            [node, "--input-type=module", "-e", start, TEST_HOST.as_uri(), str(site), str(lists)],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = cls.test_host.stdout.readline().strip()
+        if not address.startswith("http://127.0.0.1:"):
+            cls.tearDownClass()
+            raise AssertionError(f"server.mjs printed no address on 127.0.0.1: {address!r}")
+        cls.hosts = {"serve.py": cls.port, "server.mjs": int(address[len("http://127.0.0.1:"):-1])}
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.terminate()
-        cls.server.wait(10)
+        for host in (cls.server, getattr(cls, "test_host", None)):
+            if host:
+                host.terminate()
+                host.wait(10)
         cls.temp.cleanup()
 
-    def request(self, path, method="GET"):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+    def request(self, path, method="GET", port=None):
+        connection = http.client.HTTPConnection("127.0.0.1", port or self.port, timeout=10)
         try:
             # The path goes out exactly as written: no client-side normalising of "..".
             connection.putrequest(method, path, skip_accept_encoding=True)
             connection.endheaders()
             response = connection.getresponse()
-            return response.status, dict(response.getheaders()), response.read()
+            # Header names compared as HTTP does, whatever their case (node writes them in lower case).
+            return response.status, response.headers, response.read()
         finally:
             connection.close()
 
@@ -87,27 +110,31 @@ class ServeTest(unittest.TestCase):
             ("/fonts/tahoma-latin.woff2", "fonts/tahoma-latin.woff2", "font/woff2"),
             ("/fonts/COPYING.LIB", "fonts/COPYING.LIB", "text/plain; charset=utf-8"),
             ("/LICENSE", "LICENSE", "text/plain; charset=utf-8"),
+            ("/boot.js.map", "boot.js.map", "application/octet-stream"),
+            ("/LOGO.SVG", "LOGO.SVG", "image/svg+xml"),
         ]
-        for path, name, expected_type in cases:
-            with self.subTest(path=path):
-                status, headers, body = self.request(path)
-                self.assertEqual(status, 200)
-                self.assertEqual(body, self.site_files[name])
-                self.assertEqual(headers["Content-Type"], expected_type)
-                self.assertEqual(headers["Cache-Control"], "no-cache")
+        for host, port in self.hosts.items():
+            for path, name, expected_type in cases:
+                with self.subTest(host=host, path=path):
+                    status, headers, body = self.request(path, port=port)
+                    self.assertEqual(status, 200)
+                    self.assertEqual(body, self.site_files[name])
+                    self.assertEqual(headers["Content-Type"], expected_type)
+                    self.assertEqual(headers["Cache-Control"], "no-cache")
 
     def test_lists_as_raw_bytes_and_missing_ones_as_404(self):
-        for name, data in self.lists.items():
-            with self.subTest(name=name):
-                status, headers, body = self.request("/" + name)
-                self.assertEqual((status, body), (200, data))
-                self.assertEqual(headers["Content-Type"], "text/plain")
-                self.assertEqual(headers["Cache-Control"], "no-cache")
-        for name in ("tidsenhet.txt", "gjerning.txt"):  # missing; a folder in its place
-            with self.subTest(name=name):
-                status, headers, _ = self.request("/" + name)
-                self.assertEqual(status, 404)
-                self.assertEqual(headers["Cache-Control"], "no-cache")
+        for host, port in self.hosts.items():
+            for name, data in self.lists.items():
+                with self.subTest(host=host, name=name):
+                    status, headers, body = self.request("/" + name, port=port)
+                    self.assertEqual((status, body), (200, data))
+                    self.assertEqual(headers["Content-Type"], "text/plain")
+                    self.assertEqual(headers["Cache-Control"], "no-cache")
+            for name in ("tidsenhet.txt", "gjerning.txt"):  # missing; a folder in its place
+                with self.subTest(host=host, name=name):
+                    status, headers, _ = self.request("/" + name, port=port)
+                    self.assertEqual(status, 404)
+                    self.assertEqual(headers["Cache-Control"], "no-cache")
 
     def test_head_answers_without_a_body(self):
         status, headers, body = self.request("/boot.js", "HEAD")

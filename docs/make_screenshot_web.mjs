@@ -127,7 +127,9 @@ try {
         try {
             await lists(desktop, "screenshot-web-lists.png", "click");
             await desktop.click(...await pointOf(desktop, "links-share"));
-            await desktop.waitFor("(c => c && c.width > 0)(document.querySelector('#lists canvas'))", "the QR code");
+            // Drawn and shown: the canvas is there, blank and hidden, before the link is made.
+            await desktop.waitFor("(c => c && !c.closest('[hidden]') && c.getBoundingClientRect().width > 0)" +
+                "(document.querySelector('#lists canvas'))", "the QR code");
             await desktop.eval("document.querySelector('#lists canvas').scrollIntoView({ block: 'center' })");
             await settle(desktop);
             const [x, y, width, height] = await desktop.eval("(r => [r.left - 16, r.top - 16, r.width + 32, r.height + 32])" +

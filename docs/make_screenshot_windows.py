@@ -18,6 +18,7 @@ folder, under nb_NO. The entries are picked with the keyboard and the mouse as a
 each step read back through our probe; the pictures show the window with openbox's frame.
 """
 import argparse
+import contextlib
 import os
 import shutil
 import subprocess
@@ -47,30 +48,42 @@ def fill_example(app):
     app.click("Edit2")
 
 
-def letters_picture(build, program, probe, png):
+@contextlib.contextmanager
+def program_on_desktop(build, program, probe, write):
+    """(desktop, app, window): the program under Wine on a desktop of its own, started in a fresh
+    folder of lists that Write(folder) fills, its main window shown; both go when the block ends,
+    the program first, which must end with 0."""
     work = tempfile.mkdtemp(prefix="kv-screenshot-windows-")
     folder = os.path.join(work, "lists")
     os.mkdir(folder)
     state = os.path.join(work, "desktop.json")
     try:
-        write_lists(folder, ["1", "2"])
-        for name, entry in (("enhet.txt", "Åsane-elever"), ("gjerning.txt", "åpner Øya-æsker")):
-            with open(os.path.join(folder, name), "wb") as file:
-                file.write((entry + "\r\n").encode("cp1252"))
+        write(folder)
         wineharness.desktop_up(wine_command(build), probe, os.path.join(build, "wine-e2e"),
                                state)
         with wineharness.WineDesktop(state, probe) as desktop, \
                 wineharness.WineProgram(desktop, program, folder, "nb_NO.UTF-8") as app:
             window = str(app.wait_main_window()["x11"])
-            fill_example(app)  # the same picks: the first entry of each list
-            time.sleep(0.5)  # let the last paint finish
-            desktop.display.screenshot(window, png)
+            yield desktop, app, window
             code = app.close()
             if code != 0:
                 raise SystemExit(f"the program ended with {code}")
     finally:
         wineharness.desktop_down(state)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def letters_picture(build, program, probe, png):
+    def write(folder):
+        write_lists(folder, ["1", "2"])
+        for name, entry in (("enhet.txt", "Åsane-elever"), ("gjerning.txt", "åpner Øya-æsker")):
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write((entry + "\r\n").encode("cp1252"))
+
+    with program_on_desktop(build, program, probe, write) as (desktop, app, window):
+        fill_example(app)  # the same picks: the first entry of each list
+        time.sleep(0.5)  # let the last paint finish
+        desktop.display.screenshot(window, png)
     print(png)
 
 
@@ -90,43 +103,29 @@ def main():
         return
     window_png, error_png = (os.path.abspath(p) for p in args.out)
 
-    work = tempfile.mkdtemp(prefix="kv-screenshot-windows-")
-    folder = os.path.join(work, "lists")
-    os.mkdir(folder)
-    state = os.path.join(work, "desktop.json")
-    try:
+    def write(folder):
         write_lists(folder, ["1", "2", "3", "10", "0"])
-        wineharness.desktop_up(wine_command(build), probe, os.path.join(build, "wine-e2e"),
-                               state)
-        with wineharness.WineDesktop(state, probe) as desktop, \
-                wineharness.WineProgram(desktop, program, folder, "nb_NO.UTF-8") as app:
-            main_window = app.wait_main_window()
-            window = str(main_window["x11"])
-            fill_example(app)
-            time.sleep(0.5)  # let the last paint finish
-            desktop.display.screenshot(window, window_png)
 
-            app.pick("ComboBox3", "0")
-            box = app.wait_box(wineharness.ERROR_CAPTION)
-            entry = next(w for w in app.visible_windows() if w["hwnd"] == box.hwnd)
-            # Windows centres a message box on its owner; under openbox it lands anywhere, and a
-            # moved Wine window is not drawn again on Xvfb. So the box is photographed where it
-            # is and laid over the middle of the window's picture, as Windows shows it.
-            time.sleep(0.5)
-            behind_png, box_png = error_png + ".window.png", error_png + ".box.png"
-            desktop.display.screenshot(window, behind_png)
-            desktop.display.screenshot(str(entry["x11"]), box_png)
-            subprocess.run(["convert", behind_png, box_png, "-gravity", "center", "-composite",
-                            error_png], check=True, timeout=60)
-            os.unlink(behind_png)
-            os.unlink(box_png)
-            box.press_ok()
-            code = app.close()
-            if code != 0:
-                raise SystemExit(f"the program ended with {code}")
-    finally:
-        wineharness.desktop_down(state)
-        shutil.rmtree(work, ignore_errors=True)
+    with program_on_desktop(build, program, probe, write) as (desktop, app, window):
+        fill_example(app)
+        time.sleep(0.5)  # let the last paint finish
+        desktop.display.screenshot(window, window_png)
+
+        app.pick("ComboBox3", "0")
+        box = app.wait_box(wineharness.ERROR_CAPTION)
+        entry = next(w for w in app.visible_windows() if w["hwnd"] == box.hwnd)
+        # Windows centres a message box on its owner; under openbox it lands anywhere, and a moved
+        # Wine window is not drawn again on Xvfb. So the box is photographed where it is and laid
+        # over the middle of the window's picture, as Windows shows it.
+        time.sleep(0.5)
+        behind_png, box_png = error_png + ".window.png", error_png + ".box.png"
+        desktop.display.screenshot(window, behind_png)
+        desktop.display.screenshot(str(entry["x11"]), box_png)
+        subprocess.run(["convert", behind_png, box_png, "-gravity", "center", "-composite",
+                        error_png], check=True, timeout=60)
+        os.unlink(behind_png)
+        os.unlink(box_png)
+        box.press_ok()
     print(window_png)
     print(error_png)
 
